@@ -1,0 +1,49 @@
+#pragma once
+// HTTP over libcurl, one easy handle per Perform. Never uses a proxy (not even from the environment).
+// URLs are sent through EncodeUrlForService, so blanks and non-ASCII characters reach the service
+// as percent-encoded GB18030 bytes.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct HttpRequest {
+    enum class Agent { HtmlCopy, Ics };   // "htmlcopy 0.4b" / "Mozilla/4.0 (compatible; ICS)" with its accept header
+    std::string url;
+    Agent agent = Agent::Ics;
+    bool http10 = false;          // request version 1.0
+    bool rangeFromZero = false;   // "Range: bytes=0-"
+    bool head = false;            // HEAD instead of GET
+    int maxRedirects = 5;         // location changes followed; more is an error
+    long connectTimeoutMs = 15000;
+    long lowSpeedSeconds = 60;    // transport gives up after this long below 1 byte/s (0: never)
+};
+
+struct HttpResult {
+    bool transportOk = false;     // false: could not connect, reset, time-out, aborted, too many redirects
+    bool aborted = false;
+    int status = 0;               // of the last response
+    std::string reason;           // its reason phrase
+    long long contentLength = -1; // announced length of the last response, -1 when absent
+    std::string error;            // transport error text when !transportOk
+    std::string body;             // only when no onData callback was set
+};
+
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    // Called on the thread that runs Perform.
+    std::function<void(const std::string& location)> onRedirect;                     // each new location
+    std::function<void(int status, const std::string& reason, long long length)> onDocBegin; // final response headers
+    std::function<bool(const char* data, size_t size)> onData;                       // false aborts
+    HttpResult Perform(const HttpRequest& request);
+
+    // Thread-safe. Abort takes effect at once, even on a stalled connection.
+    void Abort();
+    // Cooperative hold: while held no data is delivered; the wait also wakes on Abort.
+    void SetHold(bool hold);
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

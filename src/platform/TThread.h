@@ -1,0 +1,25 @@
+#pragma once
+// A worker in the VCL manner: Execute on its own thread, Synchronize runs a step on the main
+// thread and waits for it, Terminate sets a flag Execute checks. With FreeOnTerminate the object
+// deletes itself after Execute. Nothing ever joins a running worker from the main thread.
+#include <atomic>
+#include <functional>
+
+class TThread {
+public:
+    TThread();
+    virtual ~TThread();
+    void Start();
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    bool FreeOnTerminate = false;
+    bool Finished() const { return finished_; }
+protected:
+    virtual void Execute() = 0;
+    // Blocking queued call on the main thread (a direct call when already there). Returns false
+    // without running fn when the application is shutting down.
+    bool Synchronize(const std::function<void()>& fn);
+private:
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> finished_{false};
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The settings record. Loading and saving it is the application's (app/ConfigStore).
+#include <memory>
+#include <string>
+#include "platform/DateTime.h"
+#include "platform/FontRecord.h"
+
+struct TProxyInfo {
+    bool UseProxy = false;
+    bool NeedPwd = false;
+    std::string UserName;
+    std::string Password;
+    std::string Host;
+    int32_t Port = 0;
+};
+
+struct TConfigInfo {
+    std::string SaveDir;
+    bool Show_Wiz = false;
+    bool Auto_ReName = false;
+    bool AutoPlay = false;
+    bool LoopPlay = false;
+    bool RandomPlay = false;
+    int32_t UpdateTime = 0;
+    TDateTime LastTime = 0;
+    int32_t MaxJob = 0;
+    int32_t MinSpeed = 0;
+    double MinMp3 = 0;
+    double MinWma = 0;
+    double MinRm = 0;
+    double MinFlash = 0;
+    int32_t MaxTime = 0;
+    bool AutoShowLrc = false;
+    int32_t LrcHeight = 0;
+    int32_t LrcWidth = 0;
+    int32_t TsNumber = 0;
+    // Shared, not copied, when a job copies the record.
+    std::shared_ptr<TFontRecord> LrcFont1, LrcFont2, LrcFont3;
+    TProxyInfo Proxy;
+};
+
+extern TConfigInfo ConfigInfo;
+// The program's folder with a trailing "/": the executable's folder when writable, else the XDG data folder.
+const std::string& AppDir();
+void SetAppDir(const std::string& dir);   // tests point it at a temporary folder
