@@ -15,8 +15,9 @@ packages=(
   ffmpeg curl xvfb xauth x11-utils imagemagick trayer
   pulseaudio pulseaudio-utils libasound2-plugins
   clang libclang-rt-14-dev
-  nodejs npm
 )
+# Node.js may come from elsewhere on the machine; only ask Debian for it when it is absent.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
