@@ -33,13 +33,15 @@ class HttpClient {
 public:
     HttpClient();
     ~HttpClient();
-    // Called on the thread that runs Perform.
+    // Called on the thread that runs Perform. Redirect responses are followed, not delivered:
+    // onDocBegin and onData see only the final response.
     std::function<void(const std::string& location)> onRedirect;                     // each new location
     std::function<void(int status, const std::string& reason, long long length)> onDocBegin; // final response headers
     std::function<bool(const char* data, size_t size)> onData;                       // false aborts
     HttpResult Perform(const HttpRequest& request);
 
-    // Thread-safe. Abort takes effect at once, even on a stalled connection.
+    // Thread-safe. Abort takes effect at once, even on a stalled connection, and for good: a later
+    // Perform returns aborted without connecting.
     void Abort();
     // Cooperative hold: while held no data is delivered; the wait also wakes on Abort.
     void SetHold(bool hold);

@@ -40,6 +40,6 @@ private:
 
 // rg_type item position <-> SongType: MP3, WMA, RM, Flash.
 SongType SongTypeOfItem(int itemIndex);        // -1 and unknown give stMp3
-int ItemOfSongType(SongType type);
+int ItemOfSongType(SongType type);             // -1 for a code without an item
 // "lm=0" style filter of an rg_type item; empty for no item.
 std::string FormatFilterOfItem(int itemIndex);
