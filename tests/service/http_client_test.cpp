@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
+#include "platform/HttpClient.h"
+#include "support/FixtureHttpServer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+HttpRequest Get(const std::string& url)
+{
+    HttpRequest r;
+    r.url = url;
+    return r;
+}
+
+template <class F>
+bool Eventually(F condition, std::chrono::milliseconds limit = 20s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(HttpClient, SendsTheAgentsAcceptHeaderVersionAndRange)
+{
+    FixtureHttpServer server;
+    server.Route("/p", FixtureResponse::Text("x"));
+
+    HttpRequest ics = Get(server.Url("/p"));
+    ics.http10 = true;
+    ics.rangeFromZero = true;
+    EXPECT_TRUE(HttpClient().Perform(ics).transportOk);
+    HttpRequest htmlcopy = Get(server.Url("/p"));
+    htmlcopy.agent = HttpRequest::Agent::HtmlCopy;
+    EXPECT_TRUE(HttpClient().Perform(htmlcopy).transportOk);
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Header("user-agent"), "Mozilla/4.0 (compatible; ICS)");
+    EXPECT_EQ(requests[0].Header("accept"), "image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*");
+    EXPECT_EQ(requests[0].version, "HTTP/1.0");
+    EXPECT_EQ(requests[0].Header("range"), "bytes=0-");
+    EXPECT_EQ(requests[1].Header("user-agent"), "htmlcopy 0.4b");
+    EXPECT_EQ(requests[1].version, "HTTP/1.1");
+    EXPECT_EQ(requests[1].Header("range"), "");
+}
+
+TEST(HttpClient, EncodesBlanksAndChineseAsGbkBytes)
+{
+    FixtureHttpServer server;
+    server.Route("/m", FixtureResponse::Text("x"));
+    EXPECT_TRUE(HttpClient().Perform(Get(server.Url("/m?word=刘 德华&lm=0"))).transportOk);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].target, "/m?word=%C1%F5%20%B5%C2%BB%AA&lm=0");
+}
+
+TEST(HttpClient, ReportsStatusReasonAndAnnouncedLength)
+{
+    FixtureHttpServer server;
+    FixtureResponse teapot = FixtureResponse::Text("short and stout");
+    teapot.status = 418;
+    teapot.reason = "I Am A Teapot";
+    server.Route("/teapot", teapot);
+    FixtureResponse unannounced = FixtureResponse::Text("no length here");
+    unannounced.sendContentLength = false;
+    server.Route("/nolength", unannounced);
+
+    struct Case { std::string path; int status; std::string reason; long long length; std::string body; };
+    for (const Case& c : {Case{"/teapot", 418, "I Am A Teapot", 15, "short and stout"},
+                          Case{"/nolength", 200, "OK", -1, "no length here"}}) {
+        HttpClient client;
+        long long announced = -2;
+        client.onDocBegin = [&](int, const std::string&, long long length) { announced = length; };
+        const HttpResult r = client.Perform(Get(server.Url(c.path)));
+        EXPECT_TRUE(r.transportOk) << c.path << r.error;
+        EXPECT_EQ(r.status, c.status) << c.path;
+        EXPECT_EQ(r.reason, c.reason) << c.path;
+        EXPECT_EQ(r.contentLength, c.length) << c.path;
+        EXPECT_EQ(announced, c.length) << c.path;
+        EXPECT_EQ(r.body, c.body) << c.path;
+    }
+}
+
+TEST(HttpClient, HeadAsksForNoBody)
+{
+    FixtureHttpServer server;
+    server.Route("/song.mp3", FixtureResponse::Text(std::string(5000, 's')));
+    HttpRequest head = Get(server.Url("/song.mp3"));
+    head.head = true;
+    const HttpResult r = HttpClient().Perform(head);
+    EXPECT_TRUE(r.transportOk) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.contentLength, 5000);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_EQ(server.Requests().at(0).method, "HEAD");
+}
+
+TEST(HttpClient, FollowsRedirectsUpToTheLimitReportingEachLocation)
+{
+    FixtureHttpServer server;
+    // /hop/N redirects to /hop/N-1; /hop/0 is the page. A relative location counts too.
+    for (int n = 1; n <= 6; ++n) server.Route("/hop/" + std::to_string(n), FixtureResponse::Redirect("/hop/" + std::to_string(n - 1)));
+    server.Route("/hop/0", FixtureResponse::Text("arrived"));
+
+    HttpClient five;
+    std::vector<std::string> locations;
+    std::string delivered;
+    five.onRedirect = [&](const std::string& location) { locations.push_back(location); };
+    five.onData = [&](const char* data, size_t size) { delivered.append(data, size); return true; };
+    const HttpResult ok = five.Perform(Get(server.Url("/hop/5")));
+    EXPECT_TRUE(ok.transportOk) << ok.error;
+    EXPECT_EQ(ok.status, 200);
+    EXPECT_EQ(delivered, "arrived");   // the bodies of the redirects are not delivered
+    ASSERT_EQ(locations.size(), 5u);
+    EXPECT_EQ(locations.front(), server.Url("/hop/4"));
+    EXPECT_EQ(locations.back(), server.Url("/hop/0"));
+
+    const HttpResult tooMany = HttpClient().Perform(Get(server.Url("/hop/6")));
+    EXPECT_FALSE(tooMany.transportOk);
+    EXPECT_FALSE(tooMany.aborted);
+    EXPECT_FALSE(tooMany.error.empty());
+}
+
+TEST(HttpClient, NeverUsesTheEnvironmentsProxy)
+{
+    FixtureHttpServer proxy;
+    FixtureHttpServer server;
+    server.Route("/direct", FixtureResponse::Text("direct"));
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "all_proxy", "ALL_PROXY"})
+        setenv(name, proxy.Url("").c_str(), 1);
+    const HttpResult r = HttpClient().Perform(Get(server.Url("/direct")));
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "all_proxy", "ALL_PROXY"}) unsetenv(name);
+    EXPECT_TRUE(r.transportOk) << r.error;
+    EXPECT_EQ(r.body, "direct");
+    EXPECT_TRUE(proxy.Requests().empty());
+}
+
+TEST(HttpClient, AbortEndsAStalledTransferAtOnce)
+{
+    FixtureHttpServer server;
+    FixtureResponse stall = FixtureResponse::Text(std::string(100000, 'a'));
+    stall.stallAfter = 1000;
+    server.Route("/stall", stall);
+
+    HttpClient client;
+    std::atomic<size_t> received{0};
+    client.onData = [&](const char*, size_t size) { received += size; return true; };
+    auto done = std::async(std::launch::async, [&] { return client.Perform(Get(server.Url("/stall"))); });
+    ASSERT_TRUE(Eventually([&] { return received >= 1000; }));
+    const auto abortedAt = std::chrono::steady_clock::now();
+    client.Abort();
+    // The low-speed time-out is a minute away; only the abort can end it this soon.
+    ASSERT_EQ(done.wait_for(10s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - abortedAt, 10s);
+    const HttpResult r = done.get();
+    EXPECT_TRUE(r.aborted);
+    EXPECT_FALSE(r.transportOk);
+
+    EXPECT_TRUE(client.Perform(Get(server.Url("/stall"))).aborted);   // an aborted client stays aborted
+}
+
+TEST(HttpClient, HoldDeliversNothingUntilReleasedAndAbortWakesIt)
+{
+    FixtureHttpServer server;
+    server.Route("/song", FixtureResponse::Text(std::string(300000, 'b')));
+
+    HttpClient client;
+    std::atomic<size_t> received{0};
+    std::atomic<bool> began{false};
+    client.onDocBegin = [&](int, const std::string&, long long) { began = true; };
+    client.onData = [&](const char*, size_t size) { received += size; return true; };
+    client.SetHold(true);
+    auto done = std::async(std::launch::async, [&] { return client.Perform(Get(server.Url("/song"))); });
+    ASSERT_TRUE(Eventually([&] { return began.load(); }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(received, 0u);
+    EXPECT_EQ(done.wait_for(0s), std::future_status::timeout);
+    client.SetHold(false);
+    ASSERT_EQ(done.wait_for(20s), std::future_status::ready);
+    const HttpResult r = done.get();
+    EXPECT_TRUE(r.transportOk) << r.error;
+    EXPECT_EQ(received, 300000u);
+
+    HttpClient held;
+    held.SetHold(true);
+    auto heldDone = std::async(std::launch::async, [&] { return held.Perform(Get(server.Url("/song"))); });
+    std::this_thread::sleep_for(300ms);
+    held.Abort();
+    ASSERT_EQ(heldDone.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(heldDone.get().aborted);
+}
+
+TEST(HttpClient, DataCallbackRefusalAbortsAndRefusedPortFails)
+{
+    FixtureHttpServer server;
+    server.Route("/big", FixtureResponse::Text(std::string(200000, 'c')));
+    HttpClient client;
+    client.onData = [](const char*, size_t) { return false; };
+    EXPECT_TRUE(client.Perform(Get(server.Url("/big"))).aborted);
+
+    const HttpResult refused = HttpClient().Perform(Get("http://127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort()) + "/"));
+    EXPECT_FALSE(refused.transportOk);
+    EXPECT_FALSE(refused.aborted);
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_FALSE(refused.error.empty());
+}
+
+TEST(HttpClient, BodyThatBreaksOffKeepsWhatArrived)
+{
+    FixtureHttpServer server;
+    FixtureResponse cut = FixtureResponse::Text(std::string(4000, 'd'));
+    cut.breakAfter = 1500;
+    server.Route("/cut", cut);
+    const HttpResult r = HttpClient().Perform(Get(server.Url("/cut")));
+    EXPECT_FALSE(r.transportOk);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.contentLength, 4000);
+    EXPECT_EQ(r.body, std::string(1500, 'd'));
+}
