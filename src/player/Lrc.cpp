@@ -1,0 +1,115 @@
+#include "player/Lrc.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/AtomicFile.h"
+#include "platform/TextCodec.h"
+#include "player/LrcReader.h"
+
+namespace {
+
+const char* const kPlaceholder = "------";
+
+int32_t ClampToInt32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+std::string FormatLrcTime(int32_t ms) {
+    const int32_t minutes = ms / 60000;
+    const int32_t seconds = (ms - minutes * 60000) / 1000;
+    const int32_t millis = ms - minutes * 60000 - seconds * 1000;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d:%02d.%03d", minutes, seconds, millis);
+    return buf;
+}
+
+void TLrc::Load(const std::string& fileName) {
+    std::string bytes;
+    bool missing = false;
+    if (!ReadWholeFile(fileName, bytes, &missing))
+        throw TLrcError((missing ? "lyrics file not found: " : "cannot read lyrics file: ") + fileName);
+    SourceName_ = fileName;
+    LoadFromBytes(bytes);
+}
+
+void TLrc::LoadFromBytes(std::string_view bytes) {
+    const size_t nul = bytes.find('\0');
+    if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+
+    Lines_.clear();
+    Head_ = TLrcHead{};
+    EndTime_ = 0;
+    RawLines_ = LrcReader::SplitLines(DecodeFileText(bytes));
+    ++Revision_;
+    Parse();
+}
+
+void TLrc::Parse() {
+    // Header tags may stand anywhere, even spread over lines, so they are looked for in the whole text.
+    std::string whole;
+    size_t total = 0;
+    for (const auto& line : RawLines_) total += line.size() + 2;
+    whole.reserve(total);
+    for (const auto& line : RawLines_) {
+        whole += line;
+        whole += "\r\n";
+    }
+    LrcReader::FoldAsciiLower(whole);
+    Head_.TagTitle = LrcReader::HeaderTag(whole, "ti").value_or("");
+    Head_.TagArtist = LrcReader::HeaderTag(whole, "ar").value_or("");
+    Head_.TagAlbum = LrcReader::HeaderTag(whole, "al").value_or("");
+    Head_.TagBy = LrcReader::HeaderTag(whole, "by").value_or("");
+    if (auto offset = LrcReader::HeaderTag(whole, "offset"))
+        Head_.TagOffset = LrcReader::ParseOffset(*offset).value_or(0);
+
+    for (const auto& raw : RawLines_) {
+        std::string line = raw;
+        LrcReader::FoldAsciiLower(line);
+        size_t textBegin = 0;
+        while (auto end = LrcReader::LeadingTagEnd(line, textBegin)) textBegin = *end;
+        std::string text = line.substr(textBegin);
+        if (text.empty()) text = kPlaceholder;
+        // Every time in the line counts, the lyric text included ("see you at 9:30").
+        for (auto t = LrcReader::FindTime(line, 0); t; t = LrcReader::FindTime(line, t->end))
+            Lines_.push_back(TLrcLine{text, t->ms});
+    }
+    LrcReader::SortByTime(Lines_);
+    if (!Lines_.empty()) EndTime_ = ClampToInt32(ShownAt(LineCount() - 1));
+}
+
+void TLrc::Delay(uint32_t amount) {
+    if (amount < 100) return;
+    for (auto& line : Lines_)
+        if (int64_t(line.Time) - Head_.TagOffset + amount < EndTime_) line.Time += static_cast<int32_t>(amount);
+}
+
+void TLrc::Advance(uint32_t amount) {
+    if (amount < 100) return;
+    for (auto& line : Lines_)
+        if (int64_t(line.Time) > int64_t(amount)) line.Time -= static_cast<int32_t>(amount);
+}
+
+std::string TLrc::ToText() const {
+    std::string out;
+    out.reserve(128 + Lines_.size() * 40);
+    out += "[ti:" + Head_.TagTitle + "]\r\n";
+    out += "[ar:" + Head_.TagArtist + "]\r\n";
+    out += "[al:" + Head_.TagAlbum + "]\r\n";
+    out += "[by:" + Head_.TagBy + "]\r\n";
+    out += "[offset:" + std::to_string(Head_.TagOffset) + "]\r\n";
+    for (const auto& line : Lines_) {
+        out += '[';
+        out += FormatLrcTime(line.Time);
+        out += ']';
+        out += line.Text;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void TLrc::SaveToFile(const std::string& fileName) const {
+    if (!WriteFileAtomically(fileName, ToText())) throw TLrcError("cannot write lyrics file: " + fileName);
+}

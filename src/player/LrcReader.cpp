@@ -1,0 +1,151 @@
+#include "player/LrcReader.h"
+
+#include <utility>
+
+namespace LrcReader {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t DigitRunEnd(std::string_view s, size_t pos) {
+    while (pos < s.size() && IsDigit(s[pos])) ++pos;
+    return pos;
+}
+
+int32_t DigitsValue(std::string_view digits) {
+    int32_t v = 0;
+    for (char c : digits) v = v * 10 + (c - '0');
+    return v;
+}
+
+// Fraction digits as every player reads them: tenths, hundredths, milliseconds; finer digits dropped.
+int32_t FractionMs(std::string_view digits) {
+    int32_t ms = 0;
+    for (size_t i = 0; i < 3; ++i) ms = ms * 10 + (i < digits.size() ? digits[i] - '0' : 0);
+    return ms;
+}
+
+// The part of a time after the colon at `colon`: seconds (one or two digits), then either "." and
+// fraction digits, or (after two seconds digits) more digits taken as the fraction.
+struct SecondsPart {
+    size_t end;          // just after the last character taken
+    int32_t ms;          // seconds and fraction in milliseconds
+    bool dotted;         // a "." was taken
+};
+
+std::optional<SecondsPart> ReadSeconds(std::string_view s, size_t colon) {
+    const size_t first = colon + 1;
+    const size_t runEnd = DigitRunEnd(s, first);
+    if (runEnd == first) return std::nullopt;
+    const size_t secEnd = std::min(runEnd, first + 2);
+    const int32_t seconds = DigitsValue(s.substr(first, secEnd - first));
+    if (runEnd == secEnd && runEnd < s.size() && s[runEnd] == '.') {
+        const size_t fracEnd = DigitRunEnd(s, runEnd + 1);
+        return SecondsPart{fracEnd, seconds * 1000 + FractionMs(s.substr(runEnd + 1, fracEnd - runEnd - 1)), true};
+    }
+    return SecondsPart{runEnd, seconds * 1000 + FractionMs(s.substr(secEnd, runEnd - secEnd)), false};
+}
+
+}  // namespace
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+void FoldAsciiLower(std::string& text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+}
+
+std::optional<size_t> LeadingTagEnd(std::string_view line, size_t pos) {
+    if (pos >= line.size() || line[pos] != '[') return std::nullopt;
+    const size_t minutesEnd = DigitRunEnd(line, pos + 1);
+    const size_t minutes = minutesEnd - pos - 1;
+    if (minutes < 1 || minutes > 2 || minutesEnd >= line.size() || line[minutesEnd] != ':') return std::nullopt;
+    const auto seconds = ReadSeconds(line, minutesEnd);
+    if (!seconds || seconds->end >= line.size() || line[seconds->end] != ']') return std::nullopt;
+    return seconds->end + 1;
+}
+
+std::optional<TimeMatch> FindTime(std::string_view line, size_t from) {
+    for (size_t p = from; p + 2 < line.size(); ++p) {
+        if (!IsDigit(line[p])) continue;
+        // One or two minute digits directly before a colon that a digit follows.
+        size_t colon;
+        if (line[p + 1] == ':') colon = p + 1;
+        else if (IsDigit(line[p + 1]) && line[p + 2] == ':') colon = p + 2;
+        else continue;
+        const auto seconds = ReadSeconds(line, colon);
+        if (!seconds) continue;
+        const int32_t minutes = DigitsValue(line.substr(p, colon - p));
+        return TimeMatch{p, seconds->end, minutes * 60000 + seconds->ms};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> HeaderTag(std::string_view text, std::string_view name) {
+    const std::string opener = "[" + std::string(name) + ":";
+    const size_t at = text.find(opener);
+    if (at == std::string_view::npos) return std::nullopt;
+    const size_t valueBegin = at + opener.size();
+    const size_t close = text.find(']', valueBegin);
+    // Without a "]" after the first opener, no later opener has one either.
+    if (close == std::string_view::npos) return std::nullopt;
+    return std::string(text.substr(valueBegin, close - valueBegin));
+}
+
+std::optional<int32_t> ParseOffset(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i == text.size()) return std::nullopt;
+    int64_t v = 0;
+    for (; i < text.size(); ++i) {
+        if (!IsDigit(text[i])) return std::nullopt;
+        v = v * 10 + (text[i] - '0');
+        if (v > int64_t(INT32_MAX) + 1) return std::nullopt;
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
+namespace {
+
+void QuickSort(std::vector<TLrcLine>& a, int L, int R) {
+    int I;
+    do {
+        I = L;
+        int J = R;
+        const int32_t pivot = a[(L + R) / 2].Time;
+        do {
+            while (a[I].Time < pivot) ++I;
+            while (a[J].Time > pivot) --J;
+            if (I <= J) {
+                std::swap(a[I], a[J]);
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (L < J) QuickSort(a, L, J);
+        L = I;
+    } while (I < R);
+}
+
+}  // namespace
+
+void SortByTime(std::vector<TLrcLine>& lines) {
+    if (!lines.empty()) QuickSort(lines, 0, static_cast<int>(lines.size()) - 1);
+}
+
+}  // namespace LrcReader

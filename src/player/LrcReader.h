@@ -1,0 +1,39 @@
+#pragma once
+// The pieces of LRC text: lines, time tags, header tags, the order of records.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/Lrc.h"
+
+namespace LrcReader {
+
+// Lines end with CR, LF or CR LF.
+std::vector<std::string> SplitLines(std::string_view text);
+// Lyrics are held in lower case: ASCII A-Z only, so no other character is ever touched.
+void FoldAsciiLower(std::string& text);
+
+// A time "m:s", "mm:ss", "mm:ss.f", "mm:ss.ff", "mm:ss.fff" (more fraction digits are finer than a
+// millisecond and dropped) in milliseconds; seconds 60-99 count as they stand.
+struct TimeMatch {
+    size_t begin = 0, end = 0;   // byte range of the time text (no brackets)
+    int32_t ms = 0;
+};
+
+// The bracketed time tag that starts exactly at `pos`; its end (just after "]") or nullopt.
+std::optional<size_t> LeadingTagEnd(std::string_view line, size_t pos);
+// The first time text at or after `from`, anywhere in the line (lyric text included).
+std::optional<TimeMatch> FindTime(std::string_view line, size_t from);
+
+// The value of the first "[name:value]" in `text` (value up to the next "]", line breaks included).
+std::optional<std::string> HeaderTag(std::string_view text, std::string_view name);
+// A decimal offset: leading blanks, an optional sign, digits, nothing else, within 32 bits.
+std::optional<int32_t> ParseOffset(std::string_view text);
+
+// In-place quicksort by time. Not stable: records of equal time end up in the order this
+// particular partitioning leaves them (two alone are swapped), which the display draws as is.
+void SortByTime(std::vector<TLrcLine>& lines);
+
+}  // namespace LrcReader
