@@ -1,0 +1,23 @@
+#include "lists/ChartFetch.h"
+
+#include "service/WebHelpers.h"
+
+void FoldAsciiLower(std::string& text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+}
+
+void ParseChartPage(const ChartRule& rule, int chart, std::string page, TSongSInfo& list) {
+    FoldAsciiLower(page);
+    ParseChartRows(rule.regexp, page, list, kSingerLinkPattern, rule.xPage, rule.xSong, rule.xSinger);
+    if (chart == 0)
+        ParseChartRows(kNoSingerPattern, page, list, "", rule.xPage, rule.xSong, rule.xSinger);
+}
+
+void FetchChart(const std::string& rulesPath, int chart, TSongSInfo& list) {
+    const ChartRule rule = ReadChartRule(rulesPath, chart);
+    if (rule.url.empty()) return;
+    const std::string page = FetchPageText(rule.url);
+    if (page.empty()) return;
+    ParseChartPage(rule, chart, page, list);
+}

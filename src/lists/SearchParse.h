@@ -1,0 +1,13 @@
+#pragma once
+// Cutting a search result page into song rows with the search-row pattern.
+#include <functional>
+#include <string>
+#include "service/SongSearchInfo.h"
+
+// Speed class of the speed picture's number: 7 and above "快", 5 and 6 "中", below 5 "慢".
+std::string SpeedTextOf(const std::string& pictureNumber);
+
+// Appends one row per match (pattern matched lazily and without regard to case). afterRow runs
+// after each row, so the caller can keep its window painting. Throws RegExprError on a bad pattern.
+void ParseSearchPage(const std::string& pattern, const std::string& page, TSongSInfo& results,
+                     const std::function<void()>& afterRow);

@@ -1,0 +1,166 @@
+#include "lists/TChartPart.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <exception>
+#include <filesystem>
+
+#include "lists/ChartFetch.h"
+#include "lists/ListItemRow.h"
+#include "lists/TFrm_Wait.h"
+#include "lists/TGetTopThread.h"
+#include "service/ConfigInfo.h"
+#include "service/SiteRules.h"
+#include "service/WebHelpers.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/Dialogs.h"
+
+namespace {
+std::string RulesPath() { return AppDir() + "SysCon.ini"; }
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+void SetLabelColor(QLabel* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+}  // namespace
+
+TChartPart::TChartPart(const TChartWidgets& widgets, TChartHooks hooks, QObject* parent)
+    : QObject(parent), w_(widgets), hooks_(std::move(hooks)) {
+    for (TClickLabel* label : w_.labels) {
+        if (!label) continue;
+        connect(label, &TClickLabel::clicked, this, [this](TClickLabel* l) { Act_GetTopExecute(l); });
+        connect(label, &TClickLabel::mouseMoved, this, [this](TClickLabel* l) { lb_t5MouseMove(l); });
+        connect(label, &TClickLabel::mouseLeft, this, [this](TClickLabel* l) { lb_t5MouseLeave(l); });
+    }
+}
+
+void TChartPart::SetStatus(const QString& text) const {
+    if (hooks_.setStatus) hooks_.setStatus(text);
+}
+
+int TChartPart::ChartOfLabel(const QObject* sender) const {
+    for (int n = 0; n < kChartCount; ++n)
+        if (sender && w_.labels[static_cast<size_t>(n)] == sender) return n;
+    return -1;
+}
+
+void TChartPart::LoadFromWeb(int chart) {
+    const std::string rules = RulesPath();
+    if (!FileExists(rules)) WriteBuiltInRules(rules, DefaultHosts());
+    try {
+        FetchChart(rules, chart, ChartLists[static_cast<size_t>(chart)]);
+    } catch (...) {
+        DeletePath(rules, false);
+        throw;
+    }
+    DeletePath(rules, false);
+}
+
+void TChartPart::Act_GetTopExecute(QObject* sender) {
+    if (ChartLoading) return;
+    ChartLoading = true;
+    try {
+        w_.lv_top->clear();
+        if (const int n = ChartOfLabel(sender); n >= 0) CurrentChart = n;
+        SetStatus(QStringLiteral("正在加载数据,请稍候..."));
+        if (!ChartHasData(ChartLists[static_cast<size_t>(CurrentChart)])) LoadCache(CurrentChart);
+        if (!ChartHasData(ChartLists[static_cast<size_t>(CurrentChart)])) LoadFromWeb(CurrentChart);
+        ShowChart(CurrentChart);
+        w_.nb1->setCurrentIndex(0);
+    } catch (const std::exception& e) {
+        ChartLoading = false;
+        Dialogs::ShowMessage(w_.lv_top->window(), QString::fromStdString(e.what()));
+    }
+}
+
+void TChartPart::lb_t5MouseMove(QLabel* label) { SetLabelColor(label, Qt::blue); }
+
+void TChartPart::lb_t5MouseLeave(QLabel* label) { SetLabelColor(label, Qt::black); }
+
+void TChartPart::LoadCache(int chart) { LoadChartCache(ChartCachePath(chart), ChartLists[static_cast<size_t>(chart)]); }
+
+void TChartPart::ShowChart(int chart) {
+    // A copy of the row handles: the list cannot change under the loop while events run.
+    const TSongSInfo list = ChartLists[static_cast<size_t>(chart)];
+    if (!ChartHasData(list)) {
+        SetStatus(QStringLiteral("加载数据失败，请检查网络状态，稍后再试。"));
+    } else {
+        QPointer<QTreeWidget> view(w_.lv_top);
+        for (int i = 0; i < list.Count(); ++i) {
+            const TSongSearchInfo& row = *list[i];
+            if (!row.Title.empty() && view) {
+                auto* item = new QTreeWidgetItem(QStringList{
+                    QString::number(i + 1), QString::fromStdString(row.Title),
+                    QString::fromStdString(row.Singer), QString::fromStdString(row.SearchUrl)});
+                SetItemRow(item, i);
+                view->addTopLevelItem(item);
+            }
+            QCoreApplication::processEvents();
+        }
+        SetStatus(QStringLiteral("加载数据完毕。"));
+    }
+    w_.nb1->setCurrentIndex(0);
+    ChartLoading = false;
+}
+
+bool TChartPart::RefreshNeeded() const {
+    const bool fresh = CacheIsFresh(ConfigInfo.LastTime, ConfigInfo.UpdateTime, Now());
+    return !(fresh && FileExists(ChartCachePath(1)));
+}
+
+void TChartPart::ChartRefresh() {
+    const std::string rules = RulesPath();
+    if (!FileExists(rules)) WriteBuiltInRules(rules, DefaultHosts());
+    if (!ChartRefreshEvent) ChartRefreshEvent = std::make_shared<AutoResetEvent>(true);
+    if (w_.pbar) {
+        w_.pbar->setRange(0, 10);
+        w_.pbar->setValue(0);
+        w_.pbar->setVisible(true);
+    }
+    w_.Frm_Wait->Arm();
+
+    auto* worker = new TGetTopThread;
+    worker->FreeOnTerminate = true;
+    worker->RulesPath = rules;
+    worker->ChartRefreshEvent = ChartRefreshEvent;
+    worker->Charts = ChartLists;
+    worker->CacheFresh = CacheIsFresh(ConfigInfo.LastTime, ConfigInfo.UpdateTime, Now());
+    worker->Owner = this;
+    worker->Start();
+
+    w_.Frm_Wait->ShowModal();
+
+    DeletePath(rules, false);
+    ChartRefreshEvent.reset();
+}
+
+void TChartPart::StepProgress() {
+    if (w_.pbar) w_.pbar->setValue(w_.pbar->value() + 1);
+}
+
+void TChartPart::RefreshFinished(TChartLists charts, bool cacheSaved) {
+    ChartLists = std::move(charts);
+    SetStatus(QStringLiteral("完成"));
+    if (w_.pbar) {
+        w_.pbar->setValue(0);
+        w_.pbar->setVisible(false);
+    }
+    // The time-based refresh needs to know when the cache was last written.
+    if (cacheSaved) ConfigInfo.LastTime = Now();
+    w_.Frm_Wait->Finish();
+}
+
+TSongRow TChartPart::RowOfItem(QTreeWidgetItem* item) const {
+    if (!item || item->treeWidget() != w_.lv_top) return nullptr;
+    return RowOfListItem(item, ChartLists[static_cast<size_t>(CurrentChart)]);
+}

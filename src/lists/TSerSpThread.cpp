@@ -1,0 +1,21 @@
+#include "lists/TSerSpThread.h"
+
+#include "lists/TSearchPart.h"
+#include "service/WebHelpers.h"
+
+void TSerSpThread::Execute() {
+    PageText.clear();
+    try {
+        PageText = FetchPageText(SearchPageUrl(Hosts, Keyword, Filter));
+    } catch (...) {
+        PageText.clear();
+    }
+    if (!PageText.empty())
+        Synchronize([this] {
+            if (Parser) Parser->SearchParse(PageText, Pattern);
+        });
+    // Posted from the main thread, where the receiver is known to be alive.
+    Synchronize([this] {
+        if (NotifyWindow) PostWindowMessage(NotifyWindow, WM_SEARCH_DONE, 0, 0);
+    });
+}
