@@ -1,0 +1,273 @@
+#include "jobs/TDownSongThread.h"
+
+#include <QString>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "jobs/JobWorkerLink.h"
+#include "jobs/TJobList.h"
+#include "jobs/TransferTarget.h"
+#include "platform/HttpClient.h"
+#include "platform/TThread.h"
+#include "service/WebHelpers.h"
+
+namespace {
+
+// Progress and speed reach the row at most this often; every chunk still counts as a speed sample.
+constexpr auto kProgressStepInterval = std::chrono::milliseconds(100);
+constexpr int kSlowSamplesToSkip = 10;
+constexpr size_t kMaxReserve = 64u * 1024 * 1024;
+
+std::string Format(const char* format, double value)
+{
+    return QString::asprintf(format, value).toStdString();
+}
+
+// The platform thread that runs one transfer; it owns the transfer's worker share and ends itself.
+class TransferRunner : public TThread {
+public:
+    explicit TransferRunner(std::shared_ptr<TDownSongThread> transfer) : transfer_(std::move(transfer))
+    {
+        FreeOnTerminate = true;
+    }
+protected:
+    void Execute() override
+    {
+        transfer_->Execute([this](const std::function<void()>& fn) { return Synchronize(fn); });
+        transfer_.reset();
+    }
+private:
+    std::shared_ptr<TDownSongThread> transfer_;
+    JobWorkerCount count_;
+};
+
+}  // namespace
+
+bool IsSlowSample(int64_t received, double elapsedSeconds, int minSpeed, double* bytesPerSecond)
+{
+    const double elapsed = std::max(1.0, std::floor(elapsedSeconds));
+    const double speed = static_cast<double>(received) / elapsed;
+    if (bytesPerSecond) *bytesPerSecond = speed;
+    return std::floor(speed / 1024) + 1 < minSpeed;
+}
+
+TDownSongThread::TDownSongThread(Setup setup)
+    : entry_(std::move(setup.Entry)),
+      addressIndex_(setup.AddressIndex),
+      slot_(setup.Slot),
+      config_(std::move(setup.Config)),
+      link_(std::move(setup.MainWindow)),
+      songType_(entry_->Type)
+{
+    if (addressIndex_ >= 0 && addressIndex_ < static_cast<int>(entry_->Addresses.size()))
+        url_ = entry_->Addresses[static_cast<size_t>(addressIndex_)];
+    const TransferTarget target = ChooseTargetFile(entry_->LocalPath, url_, entry_->Title, songType_, config_);
+    filePath_ = target.path;
+    targetError_ = target.error;
+    if (!filePath_.empty()) entry_->LocalPath = filePath_;
+}
+
+TDownSongThread::~TDownSongThread() = default;
+
+void TDownSongThread::Start()
+{
+    (new TransferRunner(shared_from_this()))->Start();
+}
+
+void TDownSongThread::AbortRequest(bool markStopped)
+{
+    if (markStopped) stopRequested_ = true;
+    std::lock_guard lock(mutex_);
+    abortWanted_ = true;
+    if (client_) client_->Abort();
+}
+
+void TDownSongThread::SkipAddress(const std::string& reason)
+{
+    if (Terminated()) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (skipRequested_) return;   // the first reason stands
+        skipText_ = reason.empty() ? "跳过当前下载地址。" : reason + "，跳过当前下载地址。";
+        skipRequested_ = true;
+    }
+    AbortRequest(false);
+}
+
+std::string TDownSongThread::TakeSkipText()
+{
+    std::lock_guard lock(mutex_);
+    return skipText_;
+}
+
+void TDownSongThread::SetHold(bool hold)
+{
+    std::lock_guard lock(mutex_);
+    if (hold == hold_) return;
+    hold_ = hold;
+    if (hold) holdSince_ = Clock::now();
+    else heldNanos_ += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - holdSince_).count();
+    if (client_) client_->SetHold(hold);
+}
+
+bool TDownSongThread::Held() const
+{
+    std::lock_guard lock(mutex_);
+    return hold_;
+}
+
+void TDownSongThread::Step(const std::function<void(TJob&)>& fn)
+{
+    if (Terminated()) return;
+    synchronize_([&] {
+        if (Terminated()) return;
+        TJobList* list = link_->List();
+        TJob* job = list ? list->JobAt(slot_) : nullptr;
+        if (job && job->Transfer.get() == this) fn(*job);
+    });
+}
+
+void TDownSongThread::Execute(const SyncFn& synchronize)
+{
+    if (Terminated()) return;
+    synchronize_ = synchronize;
+    if (!targetError_.empty()) errorText_ = targetError_;
+    else RunRequest();
+    body_.clear();
+    body_.shrink_to_fit();
+    if (Terminated()) return;
+
+    if (skipRequested_) {
+        succeeded_ = false;
+        errorText_ = TakeSkipText();
+    }
+    bool closed = false;
+    Step([&](TJob& job) {
+        ClosingStepDone = true;
+        closed = true;
+        if (succeeded_) {
+            if (progressPending_) job.SetRowText(jcSpeed, speedText_);
+            job.State = jsCompleted;
+            job.AddLog("下载完成。", jiClock);
+            job.SetRowText(jcProgress, "100%");
+        } else {
+            job.AddLog(errorText_, jiError);
+            job.State = jsFailed;
+            job.SetRowText(jcProgress, "0%");
+            job.SetRowText(jcSpeed, "0.0");
+            if (!filePath_.empty()) DeletePath(filePath_, false);
+        }
+    });
+    if (closed && !Terminated()) link_->Post(WM_TRANSFER_DONE, slot_, 0);
+}
+
+void TDownSongThread::RunRequest()
+{
+    HttpClient client;
+    client.onRedirect = [this](const std::string& location) {
+        Step([&](TJob& job) {
+            job.AddLog("下载地址重定向到：" + location, jiInfo);
+            job.SetRowText(jcAddress, location);
+        });
+    };
+    client.onDocBegin = [this](int status, const std::string&, long long length) { DocBegin(status, length); };
+    client.onData = [this](const char* data, size_t size) { return DocData(data, size); };
+
+    HttpRequest request;
+    request.url = url_;
+    request.agent = HttpRequest::Agent::Ics;
+    request.http10 = true;
+    request.rangeFromZero = true;   // the start offset is always 0
+    request.maxRedirects = 5;
+    {
+        std::lock_guard lock(mutex_);
+        client_ = &client;
+        if (abortWanted_) client.Abort();
+        if (hold_) client.SetHold(true);
+    }
+    const HttpResult result = client.Perform(request);
+    {
+        std::lock_guard lock(mutex_);
+        client_ = nullptr;
+    }
+
+    const int status = result.status;
+    if (!result.transportOk) {
+        errorText_ = "下载失败，错误信息：(" + std::to_string(status) + ")" + result.error;
+    } else if (status == 200 || status == 206) {
+        succeeded_ = !skipRequested_;
+        if (succeeded_ && !body_.empty()) {
+            errorText_ = WriteSongFile(filePath_, body_);
+            succeeded_ = errorText_.empty();
+        }
+    } else if (status >= 400 && status != 401 && status != 407) {
+        errorText_ = "下载失败，错误信息：(" + std::to_string(status) + ")" + result.reason;
+    } else {
+        errorText_ = "下载失败，原因未知。";
+    }
+}
+
+void TDownSongThread::DocBegin(int status, long long length)
+{
+    if (Terminated() || (status != 200 && status != 206)) return;   // an error page is no document
+    docBegan_ = true;
+    docBeginTime_ = Clock::now();
+    heldAtDocBegin_ = heldNanos_;
+    if (docSize_ == 0) docSize_ = static_cast<int32_t>(std::clamp<long long>(length, -1, INT32_MAX));
+    if (IsBelowMinSize(config_, songType_, docSize_)) {
+        SkipAddress("歌曲文件小于定义值。");
+    } else if (docSize_ <= 0) {
+        SkipAddress("未获取到文件大小");
+    } else {
+        body_.reserve(std::min(static_cast<size_t>(docSize_), kMaxReserve));
+        const std::string sizeText = Format("%.2f MB", docSize_ / 1024.0 / 1024.0);
+        Step([&](TJob& job) {
+            job.SetRowText(jcFile, filePath_);
+            job.SetRowText(jcAddress, url_);
+            job.SetRowText(jcSize, sizeText);
+            job.Entry->FileSize = docSize_;
+            job.AddLog("开始从 " + url_ + " 下载...", jiInfo);
+        });
+    }
+}
+
+bool TDownSongThread::DocData(const char* data, size_t size)
+{
+    if (Terminated() || skipRequested_) return false;
+    if (!docBegan_) return true;   // the body of an error response is nobody's business
+    lastDataTime_ = Clock::now();
+    body_.append(data, size);
+    position_ += static_cast<int32_t>(size);
+    received_ += static_cast<int32_t>(size);
+
+    // One sample per chunk; the row shows the latest one.
+    const auto active = lastDataTime_ - docBeginTime_ - std::chrono::nanoseconds(heldNanos_ - heldAtDocBegin_);
+    double speed = 0;
+    const bool slow = IsSlowSample(received_, std::chrono::duration<double>(active).count(), config_.MinSpeed, &speed);
+    slowCount_ = slow ? slowCount_ + 1 : 0;
+    progressText_ = Format("%.1f", static_cast<double>(position_) / docSize_ * 100) + " %";
+    speedText_ = Format("%.2f KB", speed / 1024);
+    progressPending_ = true;
+
+    if (slowCount_ >= kSlowSamplesToSkip) {
+        Step([&](TJob& job) {
+            ShowProgressTexts(job);
+            job.AddLog("下载速度低于定义的最小速度", jiInfo);
+        });
+        SkipAddress(QString::asprintf("下载速度连续 %d  次低于定义的最小速度", kSlowSamplesToSkip).toStdString());
+        return false;
+    }
+    if (lastDataTime_ - lastShownTime_ >= kProgressStepInterval) {
+        lastShownTime_ = lastDataTime_;
+        Step([&](TJob& job) { ShowProgressTexts(job); });
+    }
+    return true;
+}
+
+void TDownSongThread::ShowProgressTexts(TJob& job)
+{
+    job.SetRowText(jcProgress, progressText_);
+    job.SetRowText(jcSpeed, speedText_);
+    progressPending_ = false;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// One attempt of a job to fetch its song file from one candidate address. The job and the worker
+// share this object: the job keeps it as long as it reads it (Received, SkipRequested), the worker
+// as long as it runs, so neither ever reads freed memory. A stopped transfer (AbortRequest with the
+// stop mark, then Terminate) ends silently and never touches the job again.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "jobs/TJob.h"
+#include "service/ConfigInfo.h"
+#include "service/SongSearchInfo.h"
+
+class HttpClient;
+class JobWorkerLink;
+
+class TDownSongThread : public std::enable_shared_from_this<TDownSongThread> {
+public:
+    struct Setup {
+        TSongRow Entry;
+        int32_t AddressIndex = 0;
+        int32_t Slot = 0;
+        TConfigInfo Config;
+        std::shared_ptr<JobWorkerLink> MainWindow;
+    };
+    // On the main thread: takes the candidate address and chooses the target file (recorded in
+    // Entry.LocalPath, so every later attempt writes the same file).
+    explicit TDownSongThread(Setup setup);
+    ~TDownSongThread();
+    // Runs the attempt on a worker thread of its own.
+    void Start();
+
+    // Safe from either thread.
+    void AbortRequest(bool markStopped);
+    void Terminate() { terminated_ = true; }
+    bool Terminated() const { return terminated_; }
+    void SkipAddress(const std::string& reason);
+    void SetHold(bool hold);
+    bool Held() const;
+    int32_t Received() const { return received_; }
+    bool SkipRequested() const { return skipRequested_; }
+    bool StopRequested() const { return stopRequested_; }
+
+    // Main thread: the closing step (done or failed) has run, so its WM_TRANSFER_DONE is this
+    // transfer's own and not a late one of a transfer the job has already let go.
+    bool ClosingStepDone = false;
+
+    const std::string& Url() const { return url_; }
+    const std::string& FilePath() const { return filePath_; }
+
+    using SyncFn = std::function<bool(const std::function<void()>&)>;
+    void Execute(const SyncFn& synchronize);
+
+private:
+    using Clock = JobClock;
+    // Runs fn on the main thread with this transfer's job, unless the transfer was told to
+    // terminate or the job (or the job list) is gone.
+    void Step(const std::function<void(TJob&)>& fn);
+    void DocBegin(int status, long long length);
+    bool DocData(const char* data, size_t size);
+    void ShowProgressTexts(TJob& job);
+    void RunRequest();
+    std::string TakeSkipText();
+
+    // Set on the main thread before Start; read-only afterwards.
+    TSongRow entry_;
+    int32_t addressIndex_;
+    int32_t slot_;
+    TConfigInfo config_;
+    std::shared_ptr<JobWorkerLink> link_;
+    std::string url_;
+    std::string filePath_;
+    std::string targetError_;
+    int songType_;
+
+    // Shared between the job and the worker.
+    std::atomic<bool> terminated_{false};
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> skipRequested_{false};
+    std::atomic<int32_t> received_{0};
+    mutable std::mutex mutex_;          // guards the client pointer, the skip text and the hold
+    HttpClient* client_ = nullptr;      // exists only while the request runs
+    bool abortWanted_ = false;
+    bool hold_ = false;
+    Clock::time_point holdSince_;
+    std::atomic<int64_t> heldNanos_{0};  // time spent on hold, left out of the speed
+    std::string skipText_;
+
+    // The worker's own.
+    SyncFn synchronize_;
+    bool succeeded_ = false;
+    std::string errorText_;
+    int32_t docSize_ = 0;
+    int32_t position_ = 0;
+    int32_t slowCount_ = 0;
+    bool docBegan_ = false;
+    Clock::time_point docBeginTime_, lastDataTime_, lastShownTime_;
+    int64_t heldAtDocBegin_ = 0;
+    bool progressPending_ = false;
+    std::string progressText_, speedText_;
+    std::string body_;
+};
+
+// One speed sample: the average speed since the document began, over whole seconds (at least
+// one); slow when the whole kilobytes per second plus one are below the minimum speed.
+bool IsSlowSample(int64_t received, double elapsedSeconds, int minSpeed, double* bytesPerSecond = nullptr);

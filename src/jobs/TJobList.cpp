@@ -1,0 +1,197 @@
+#include "jobs/TJobList.h"
+
+#include "jobs/JobWorkerLink.h"
+#include "jobs/TDownSongThread.h"
+#include "jobs/TGetAddressThread.h"
+#include "service/SiteRules.h"
+#include "service/WebHelpers.h"
+
+namespace {
+
+constexpr JobFormat kFormats[] = {{"MP3", stMp3}, {"WMA", stWma}, {"RM", stRm}, {"Flash", stFlash}};
+
+// A reference address holding this text points to the service's song page, not to the file.
+constexpr const char* kSongPageMark = "134217728";
+
+}  // namespace
+
+const JobFormat* FormatOfItem(int itemIndex)
+{
+    if (itemIndex < 0 || itemIndex >= static_cast<int>(std::size(kFormats))) return nullptr;
+    return &kFormats[itemIndex];
+}
+
+TJobList::TJobList(QObject* messageReceiver, QObject* parent)
+    : QObject(parent), link_(std::make_shared<JobWorkerLink>(this, messageReceiver ? messageReceiver : this))
+{
+    if (messageReceiver && messageReceiver != this)
+        connect(messageReceiver, &QObject::destroyed, this, [link = link_] { link->Detach(); }, Qt::DirectConnection);
+}
+
+TJobList::~TJobList()
+{
+    link_->Detach();
+    for (auto& job : jobs_)
+        if (job && job->Transfer) {
+            job->Transfer->AbortRequest(true);
+            job->Transfer->Terminate();
+        }
+}
+
+bool TJobList::event(QEvent* e)
+{
+    if (auto* message = dynamic_cast<WindowMessage*>(e)) {
+        if (message->Msg() == WM_TRANSFER_DONE) OnTransferDone(message->WParam);
+        else if (message->Msg() == WM_ADDRESS_DONE) OnAddressDone(message->WParam, message->LParam);
+        else return QObject::event(e);
+        return true;
+    }
+    return QObject::event(e);
+}
+
+TJob* TJobList::JobAt(intptr_t slot) const
+{
+    if (slot < 0 || slot >= static_cast<intptr_t>(jobs_.size())) return nullptr;
+    return jobs_[static_cast<size_t>(slot)].get();
+}
+
+bool TJobList::RowHasJob(uint64_t sourceRow) const
+{
+    for (const auto& job : jobs_)
+        if (job && job->SourceRow == sourceRow) return true;
+    return false;
+}
+
+TJob& TJobList::NewJob(const TSongRow& entry, uint64_t sourceRow)
+{
+    size_t slot = 0;
+    while (slot < jobs_.size() && jobs_[slot]) ++slot;
+    if (slot == jobs_.size()) jobs_.emplace_back();
+    jobs_[slot] = std::make_unique<TJob>(*this);
+    TJob& job = *jobs_[slot];
+    job.Entry = entry;
+    job.SourceRow = sourceRow;
+    job.Config = ConfigInfo;
+    job.Slot = static_cast<int32_t>(slot);
+    job.Serial = nextSerial_++;
+    return job;
+}
+
+TJob* TJobList::AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearch, int formatItem, std::string& refusal)
+{
+    if (!entry) return nullptr;
+    if (fromSearch) {
+        if (entry->Addresses.size() != 1 || entry->Addresses.front().empty()) {
+            refusal = "未找到引用地址，任务添加失败。";
+            return nullptr;
+        }
+        std::string address = entry->Addresses.front();
+        if (address.find(kSongPageMark) != std::string::npos)
+            address = RegexFirstGroup(FetchPageText(address), kSongPagePattern);
+        if (address.empty()) {
+            refusal = "转换地址出错，任务创建失败。";
+            return nullptr;
+        }
+        entry->Addresses.front() = address;
+        ++RunningJobs;
+    }
+    const JobFormat* format = FormatOfItem(formatItem);
+    if (format) entry->Type = format->songType;
+    if (!fromSearch) entry->Addresses.clear();
+    entry->Log.clear();
+
+    TJob& job = NewJob(entry, sourceRow);
+    job.Row.Text = {entry->Title, entry->Singer, format ? format->text : "", "未知", "0.0%", "0.0 KB", "待获取...", ""};
+    job.Row.Shown = true;
+    if (View) View->RowAdded(job);
+    if (fromSearch) {
+        job.HoldsPlace = true;
+        job.StartDownload();
+    } else {
+        StartAddressLookup(job);
+    }
+    return &job;
+}
+
+void TJobList::StartAddressLookup(TJob& job)
+{
+    job.Resolving = true;
+    job.ResolveDone = false;
+    (new TGetAddressThread(job.Entry, job.Slot, job.Serial, link_))->Start();
+}
+
+void TJobList::StartWaitingJobs(TJob& ending)
+{
+    if (ending.HoldsPlace) {
+        --RunningJobs;
+        ending.HoldsPlace = false;
+    }
+    FillFreePlaces();
+}
+
+void TJobList::FillFreePlaces()
+{
+    for (size_t slot = 0; slot < jobs_.size() && RunningJobs < ConfigInfo.MaxJob; ++slot) {
+        TJob* job = jobs_[slot].get();
+        if (!job || job->State != jsWaiting) continue;
+        ++RunningJobs;
+        job->HoldsPlace = true;
+        job->StartDownload();
+    }
+}
+
+void TJobList::OnTransferDone(intptr_t slot)
+{
+    TJob* job = JobAt(slot);
+    // Only the message of the job's current transfer counts; a late one of a transfer the job has
+    // already let go (stall, delete and a new job in the slot) is ignored.
+    if (!job || !job->Transfer || !job->Transfer->ClosingStepDone) return;
+    job->TransferEnded();
+}
+
+void TJobList::OnAddressDone(intptr_t slot, intptr_t failed)
+{
+    TJob* job = JobAt(slot);
+    if (!job || !job->Resolving || !job->ResolveDone) return;
+    job->Resolving = false;
+    if (failed) {
+        job->State = jsFailed;
+        job->Finish();
+    } else if (RunningJobs < ConfigInfo.MaxJob) {
+        ++RunningJobs;
+        job->HoldsPlace = true;
+        job->StartDownload();
+    } else {
+        job->AddLog("达到最大任务数，等待执行。", jiQueued);
+        job->State = jsWaiting;
+    }
+}
+
+void TJobList::DeleteJob(TJob& job)
+{
+    job.DeleteRequested = true;
+    job.Finish();
+}
+
+void TJobList::NotifyRowText(const TJob& job, int column)
+{
+    if (View && job.Row.Shown) View->RowTextChanged(job, column);
+}
+
+void TJobList::NotifyRowImage(const TJob& job)
+{
+    if (View && job.Row.Shown) View->RowImageChanged(job);
+}
+
+void TJobList::RemoveRow(TJob& job)
+{
+    if (!job.Row.Shown) return;
+    job.Row.Shown = false;
+    if (View) View->RowRemoved(job);
+}
+
+std::unique_ptr<TJob> TJobList::ReleaseSlot(int slot)
+{
+    if (slot < 0 || slot >= static_cast<int>(jobs_.size())) return nullptr;
+    return std::move(jobs_[static_cast<size_t>(slot)]);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The job table `Jobs`, the count of running places `RunningJobs` and the scheduling between them.
+// It needs no window: the rows live in the jobs themselves and a JobRowView (lv_down in the
+// program) mirrors them; finished songs and playback go through hooks.
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "jobs/TJob.h"
+#include "platform/WindowMessage.h"
+
+constexpr int WM_TRANSFER_DONE = WM_USER + 101;   // WParam slot, LParam 0
+constexpr int WM_ADDRESS_DONE = WM_USER + 102;    // WParam slot, LParam 0 succeeded, 1 failed
+
+class JobWorkerLink;
+
+// Whoever shows the job rows.
+class JobRowView {
+public:
+    virtual ~JobRowView() = default;
+    virtual void RowAdded(const TJob& job) = 0;
+    virtual void RowTextChanged(const TJob& job, int column) = 0;
+    virtual void RowImageChanged(const TJob& job) = 0;
+    virtual void RowRemoved(const TJob& job) = 0;
+};
+
+// The rg_type items, in their order: type text and SongType.
+struct JobFormat {
+    const char* text;
+    int songType;
+};
+// The format of an rg_type item; nullptr for no item (-1) or an unknown one.
+const JobFormat* FormatOfItem(int itemIndex);
+
+class TJobList : public QObject {
+    Q_OBJECT
+public:
+    // Window messages go to `messageReceiver` (the main window, whose handlers call OnTransferDone
+    // and OnAddressDone); without one they come to this object, which handles them itself.
+    explicit TJobList(QObject* messageReceiver = nullptr, QObject* parent = nullptr);
+    ~TJobList() override;
+
+    int32_t RunningJobs = 0;
+    JobRowView* View = nullptr;
+    // A finished job's file for the play list (caption and folder of the play-list row).
+    std::function<void(const std::string& fileName, const std::string& folder)> appendPlayListRow;
+    std::function<void()> playAfterDownload;
+
+    int SlotCount() const { return static_cast<int>(jobs_.size()); }
+    TJob* JobAt(intptr_t slot) const;
+    bool RowHasJob(uint64_t sourceRow) const;
+
+    // Makes one job from one song row (see AddJob in the job creation): for a search row the one
+    // reference address, converted through the song page when it is one, and an immediate start;
+    // for a chart row an address lookup. nullptr and the refusal text when no job is made.
+    TJob* AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearch, int formatItem, std::string& refusal);
+
+    void StartWaitingJobs(TJob& ending);
+    // Gives free running places to waiting jobs, lowest slot first.
+    void FillFreePlaces();
+    void OnTransferDone(intptr_t slot);
+    void OnAddressDone(intptr_t slot, intptr_t failed);
+    void DeleteJob(TJob& job);
+    void StartAddressLookup(TJob& job);
+
+    // For the jobs themselves.
+    void NotifyRowText(const TJob& job, int column);
+    void NotifyRowImage(const TJob& job);
+    void RemoveRow(TJob& job);
+    std::unique_ptr<TJob> ReleaseSlot(int slot);
+    const std::shared_ptr<JobWorkerLink>& Link() const { return link_; }
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    TJob& NewJob(const TSongRow& entry, uint64_t sourceRow);
+    std::vector<std::unique_ptr<TJob>> jobs_;
+    std::shared_ptr<JobWorkerLink> link_;
+    uint64_t nextSerial_ = 1;
+};
