@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 #include <stdexcept>
+#include <unordered_map>
 
 // The whole file in memory, for callers that change many keys and save once.
 class IniDocument {
 public:
     IniDocument() = default;
     static IniDocument Load(const std::string& path);   // a missing or unreadable file gives an empty document
+    static IniDocument Parse(std::string_view bytes);   // UTF-8, or GBK when not valid UTF-8
     // Throws IniWriteError ("Unable to write to %s") when the file cannot be written.
     void Save(const std::string& path) const;
 
@@ -38,11 +40,25 @@ public:
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
 
-    struct Line { std::string text; };
 private:
-    std::vector<std::string> lines_;
+    // A section keeps its own lines, and names are indexed, so lookups and appends stay cheap
+    // in files with tens of thousands of keys.
+    struct Section {
+        std::string name;                                   // as written; "" for the lines before the first section
+        std::string header;                                 // the header line as in the file
+        std::vector<std::string> lines;                     // the lines after the header line, as in the file
+        size_t contentEnd = 0;                              // lines after this one are blank: new keys go here
+        std::unordered_map<std::string, size_t> keys;       // lower-case key name -> first line holding it
+        void Index();
+    };
+    const Section* FindSection(std::string_view section) const;
+    Section& SectionForWrite(std::string_view section);
+    const std::string* FindLine(std::string_view section, std::string_view key) const;
+    void IndexSections();
+
+    std::vector<Section> sections_{Section{}};              // sections_[0]: the lines before any section
+    std::unordered_map<std::string, size_t> sectionIndex_;  // lower-case name -> first section of that name
     std::string eol_ = "\r\n";
-    friend class IniFile;
 };
 
 class IniWriteError : public std::runtime_error {
