@@ -1,0 +1,18 @@
+#include "app/Wiring.h"
+
+#include "app/TFrm_Main.h"
+
+void WireSubsystems(TFrm_Main& f) {
+    (void)f;
+}
+
+std::unique_ptr<TFrm_Main> CreatePermanentWindows() {
+    auto f = std::make_unique<TFrm_Main>();
+    WireSubsystems(*f);
+    f->FormCreate();
+    if (f->createDeleteDialog)
+        f->createDeleteDialog();
+    if (f->createWaitWindow)
+        f->createWaitWindow();
+    return f;
+}
