@@ -27,7 +27,7 @@ public:
     // Highest group number that captured something in the current match (0 when only the whole match).
     int HighestGroup() const;
     std::string Group(int n) const;          // empty when the group did not take part
-    size_t MatchPos(int n = 0) const;        // byte offset in the subject
+    size_t MatchPos(int n = 0) const;        // byte offset in the subject; npos when the group did not take part
     size_t MatchLen(int n = 0) const;
 private:
     struct Impl;

@@ -1,0 +1,9 @@
+#pragma once
+// Pattern text as PCRE2 should see it, so that it keeps the meaning our matching modes give it.
+#include <string>
+#include <string_view>
+
+// \s and \S become the five blanks exactly (space, tab, LF, CR, FF; PCRE2 would add VT).
+// With dropLazyMarks, a "?" that follows a quantifier is dropped: compiled as ungreedy, every
+// quantifier is lazy already, and PCRE2 would read that "?" as "greedy".
+std::string RewritePattern(std::string_view pattern, bool dropLazyMarks);
