@@ -63,7 +63,7 @@ void TLrc::Parse() {
     Head_.TagAlbum = LrcReader::HeaderTag(whole, "al").value_or("");
     Head_.TagBy = LrcReader::HeaderTag(whole, "by").value_or("");
     if (auto offset = LrcReader::HeaderTag(whole, "offset"))
-        Head_.TagOffset = LrcReader::ParseOffset(*offset).value_or(0);
+        Head_.TagOffset = LrcReader::ParseInt32(*offset).value_or(0);
 
     for (const auto& raw : RawLines_) {
         std::string line = raw;

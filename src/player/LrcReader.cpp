@@ -103,7 +103,7 @@ std::optional<std::string> HeaderTag(std::string_view text, std::string_view nam
     return std::string(text.substr(valueBegin, close - valueBegin));
 }
 
-std::optional<int32_t> ParseOffset(std::string_view text) {
+std::optional<int32_t> ParseInt32(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;

@@ -29,8 +29,8 @@ std::optional<TimeMatch> FindTime(std::string_view line, size_t from);
 
 // The value of the first "[name:value]" in `text` (value up to the next "]", line breaks included).
 std::optional<std::string> HeaderTag(std::string_view text, std::string_view name);
-// A decimal offset: leading blanks, an optional sign, digits, nothing else, within 32 bits.
-std::optional<int32_t> ParseOffset(std::string_view text);
+// A decimal number (the offset tag, a typed amount): leading blanks, an optional sign, digits, nothing else, within 32 bits.
+std::optional<int32_t> ParseInt32(std::string_view text);
 
 // In-place quicksort by time. Not stable: records of equal time end up in the order this
 // particular partitioning leaves them (two alone are swapped), which the display draws as is.
