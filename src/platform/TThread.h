@@ -17,9 +17,12 @@ public:
 protected:
     virtual void Execute() = 0;
     // Blocking queued call on the main thread (a direct call when already there). Returns false
-    // without running fn when the application is shutting down.
+    // without running fn when there is no application or it is shutting down. An exception fn
+    // throws on the main thread is thrown again here.
     bool Synchronize(const std::function<void()>& fn);
 private:
+    void Run();
+    std::atomic<bool> started_{false};
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
 };
