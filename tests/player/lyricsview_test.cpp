@@ -99,8 +99,10 @@ TEST_F(LyricsView, BeforeTheFirstTimeNothingMovesAndTheFirstLineStartsAtTheMiddl
     ASSERT_FALSE(rows.empty());
     EXPECT_GE(rows.front(), 150);
     EXPECT_LT(rows.front(), 150 + Pitch(fonts.unplayed));
-    // The box shows the frame.
-    EXPECT_EQ(view.Picture().copy(0, 0, 600, 300), view.Frame());
+    // The box shows the frame, and white beside it.
+    const QImage shown = box.grab().toImage().convertToFormat(view.Frame().format());
+    EXPECT_EQ(shown.copy(0, 0, 600, 300), view.Frame());
+    EXPECT_EQ(shown.pixelColor(605, 150), QColor(Qt::white));
 }
 
 TEST_F(LyricsView, ScrollsOnePitchPerLineAndTheLastLineStaysCurrent) {
