@@ -1,7 +1,6 @@
 #include "lists/TChartPart.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -26,12 +25,6 @@ bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
 }
-
-void SetLabelColor(QLabel* label, const QColor& color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
 }  // namespace
 
 TChartPart::TChartPart(const TChartWidgets& widgets, TChartHooks hooks, QObject* parent)
@@ -39,8 +32,6 @@ TChartPart::TChartPart(const TChartWidgets& widgets, TChartHooks hooks, QObject*
     for (TClickLabel* label : w_.labels) {
         if (!label) continue;
         connect(label, &TClickLabel::clicked, this, [this](TClickLabel* l) { Act_GetTopExecute(l); });
-        connect(label, &TClickLabel::mouseMoved, this, [this](TClickLabel* l) { lb_t5MouseMove(l); });
-        connect(label, &TClickLabel::mouseLeft, this, [this](TClickLabel* l) { lb_t5MouseLeave(l); });
     }
 }
 
@@ -83,10 +74,6 @@ void TChartPart::Act_GetTopExecute(QObject* sender) {
     }
 }
 
-void TChartPart::lb_t5MouseMove(QLabel* label) { SetLabelColor(label, Qt::blue); }
-
-void TChartPart::lb_t5MouseLeave(QLabel* label) { SetLabelColor(label, Qt::black); }
-
 void TChartPart::LoadCache(int chart) { LoadChartCache(ChartCachePath(chart), ChartLists[static_cast<size_t>(chart)]); }
 
 void TChartPart::ShowChart(int chart) {
@@ -113,11 +100,6 @@ void TChartPart::ShowChart(int chart) {
     ChartLoading = false;
 }
 
-bool TChartPart::RefreshNeeded() const {
-    const bool fresh = CacheIsFresh(ConfigInfo.LastTime, ConfigInfo.UpdateTime, Now());
-    return !(fresh && FileExists(ChartCachePath(1)));
-}
-
 void TChartPart::ChartRefresh() {
     const std::string rules = RulesPath();
     if (!FileExists(rules)) WriteBuiltInRules(rules, DefaultHosts());
@@ -127,7 +109,8 @@ void TChartPart::ChartRefresh() {
         w_.pbar->setValue(0);
         w_.pbar->setVisible(true);
     }
-    w_.Frm_Wait->Arm();
+    if (!Frm_Wait) Frm_Wait = new TFrm_Wait(w_.lv_top->window());
+    Frm_Wait->Arm();
 
     auto* worker = new TGetTopThread;
     worker->FreeOnTerminate = true;
@@ -138,7 +121,7 @@ void TChartPart::ChartRefresh() {
     worker->Owner = this;
     worker->Start();
 
-    w_.Frm_Wait->ShowModal();
+    Frm_Wait->ShowModal();
 
     DeletePath(rules, false);
     ChartRefreshEvent.reset();
@@ -157,7 +140,7 @@ void TChartPart::RefreshFinished(TChartLists charts, bool cacheSaved) {
     }
     // The time-based refresh needs to know when the cache was last written.
     if (cacheSaved) ConfigInfo.LastTime = Now();
-    w_.Frm_Wait->Finish();
+    Frm_Wait->Finish();
 }
 
 TSongRow TChartPart::RowOfItem(QTreeWidgetItem* item) const {

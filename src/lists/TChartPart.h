@@ -1,6 +1,6 @@
 #pragma once
-// The ten chart lists: the chart load on click (memory, cache, web), show chart, the label hover,
-// and the start-up refresh with its worker and wait window.
+// The ten chart lists: the chart load on click (memory, cache, web), show chart, and the start-up
+// refresh with its worker and wait window. (The labels' hover colour is the window's own.)
 #include <QObject>
 #include <QString>
 #include <array>
@@ -9,7 +9,6 @@
 #include "lists/AutoResetEvent.h"
 #include "lists/ChartCache.h"
 
-class QLabel;
 class TClickLabel;
 class QProgressBar;
 class QStackedWidget;
@@ -23,7 +22,6 @@ struct TChartWidgets {
     QTreeWidget* lv_top = nullptr;
     QStackedWidget* nb1 = nullptr;               // page 0 "Top", page 1 "Search"
     QProgressBar* pbar = nullptr;
-    TFrm_Wait* Frm_Wait = nullptr;
 };
 
 struct TChartHooks {
@@ -39,15 +37,12 @@ public:
     int CurrentChart = 0;
     bool ChartLoading = false;
     std::shared_ptr<AutoResetEvent> ChartRefreshEvent;
+    TFrm_Wait* Frm_Wait = nullptr;   // the permanent wait window, made at program start
 
     void Act_GetTopExecute(QObject* sender);
-    void lb_t5MouseMove(QLabel* label);
-    void lb_t5MouseLeave(QLabel* label);
     void LoadCache(int chart);
     void ShowChart(int chart);
 
-    // Refresh unless the cache is fresh and chart 1's file exists.
-    bool RefreshNeeded() const;
     // The start-up refresh: starts the worker and holds the window in the wait window until the
     // worker has finished. Throws IniWriteError when the rules file cannot be written.
     void ChartRefresh();

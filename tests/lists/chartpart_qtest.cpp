@@ -1,0 +1,261 @@
+// The chart lists with real widgets: load on click (memory, cache, web) and the start-up refresh.
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+#include "ListsPages.h"
+#include "lists/ChartCache.h"
+#include "lists/TChartPart.h"
+#include "lists/TFrm_Wait.h"
+#include "service/ConfigInfo.h"
+#include "service/SiteRules.h"
+#include "support/TempFolder.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/Dialogs.h"
+
+using namespace listspages;
+
+namespace {
+std::string CacheText(const std::vector<std::pair<std::string, std::string>>& songs) {
+    std::string list = "[List]\r\n", sections;
+    for (const auto& [title, singer] : songs) {
+        list += title + "=\r\n";
+        sections += "\r\n[" + title + "]\r\nSinger=" + singer + "\r\nSUrl=http://cached/" + title + "\r\n";
+    }
+    return list + sections;
+}
+}  // namespace
+
+class ChartPartTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TempFolder> dir;
+    std::unique_ptr<FixtureHttpServer> server;
+    std::unique_ptr<QWidget> window;
+    std::array<TClickLabel*, kChartCount> labels{};
+    QTreeWidget* lvTop = nullptr;
+    QStackedWidget* nb1 = nullptr;
+    QProgressBar* pbar = nullptr;
+    TChartPart* part = nullptr;
+    QStringList statuses;
+    QStringList messages;
+
+    void Refused() { DefaultHosts().chart = "127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort()); }
+
+    QStringList Column(int c) const {
+        QStringList out;
+        for (int i = 0; i < lvTop->topLevelItemCount(); ++i) out << lvTop->topLevelItem(i)->text(c);
+        return out;
+    }
+
+    std::set<std::string> RequestedPaths() const {
+        std::set<std::string> paths;
+        for (const FixtureRequest& r : server->Requests()) paths.insert(r.path);
+        return paths;
+    }
+
+private slots:
+    void init() {
+        dir = std::make_unique<TempFolder>();
+        SetAppDir(dir->Path());
+        server = std::make_unique<FixtureHttpServer>();
+        DefaultHosts().search = DefaultHosts().chart = DefaultHosts().image = server->Host();
+        window = std::make_unique<QWidget>();
+        for (auto& label : labels) {
+            label = new TClickLabel(window.get());
+            label->resize(100, 20);
+        }
+        lvTop = new QTreeWidget(window.get());
+        lvTop->setColumnCount(4);
+        nb1 = new QStackedWidget(window.get());
+        nb1->addWidget(new QWidget);
+        nb1->addWidget(new QWidget);
+        nb1->setCurrentIndex(1);
+        pbar = new QProgressBar(window.get());
+        pbar->hide();
+        statuses.clear();
+        messages.clear();
+        Dialogs::SetResponder([this](const Dialogs::Request& r) {
+            messages << r.text;
+            return Dialogs::Answer{true, {}, {}};
+        });
+        TChartWidgets w;
+        w.labels = labels;
+        w.lv_top = lvTop;
+        w.nb1 = nb1;
+        w.pbar = pbar;
+        part = new TChartPart(w, {[this](const QString& s) { statuses << s; }}, window.get());
+        part->Frm_Wait = new TFrm_Wait(window.get());
+    }
+
+    void cleanup() {
+        Dialogs::SetResponder({});
+        window.reset();
+        server.reset();
+        dir.reset();
+    }
+
+    void aCachedChartIsShownWithoutTheNetworkAndThenFromMemory() {
+        Refused();
+        dir->Write("Cache/Top3.ini", CacheText({{"one", "s1"}, {"two", "s2"}, {"three", "s3"}}));
+        QTest::mouseClick(labels[3], Qt::LeftButton);
+        QCOMPARE(part->CurrentChart, 3);
+        QCOMPARE(Column(0), (QStringList{"1", "2", "3"}));
+        QCOMPARE(Column(1), (QStringList{"one", "two", "three"}));
+        QCOMPARE(Column(2), (QStringList{"s1", "s2", "s3"}));
+        QCOMPARE(Column(3).value(1), QStringLiteral("http://cached/two"));
+        QCOMPARE(statuses, (QStringList{"正在加载数据,请稍候...", "加载数据完毕。"}));
+        QCOMPARE(nb1->currentIndex(), 0);
+        QVERIFY(!part->ChartLoading);
+        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+
+        std::filesystem::remove(ChartCachePath(3));
+        part->Act_GetTopExecute(labels[3]);
+        QCOMPARE(lvTop->topLevelItemCount(), 3);
+        QCOMPARE(part->RowOfItem(lvTop->topLevelItem(2))->Title, std::string("three"));
+    }
+
+    void aCacheWithOneSongIsFetchedAgainAndNotWritten() {
+        const std::string cached = CacheText({{"only", "s"}});
+        dir->Write("Cache/Top1.ini", cached);
+        ServePage(*server, ChartPath(1), ChartPageHtml(server->Host(), {{"Hit ONE", "Star"}, {"Hit Two", "Moon"}}));
+        part->Act_GetTopExecute(labels[1]);
+        QCOMPARE(Column(1), (QStringList{"hit one", "hit two"}));   // the page is lower-cased
+        QCOMPARE(Column(2), (QStringList{"star", "moon"}));
+        QCOMPARE(RequestedPaths(), (std::set<std::string>{ChartPath(1)}));
+        QCOMPARE(TempFolder::Read(ChartCachePath(1)), cached);
+        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+    }
+
+    void chartZeroNumbersTheSongsWithoutSingerOn() {
+        ServePage(*server, ChartPath(0),
+                  ChartPageHtml(server->Host(), {{"a", "x"}, {"lone1", ""}, {"b", "y"}, {"lone2", ""}, {"c", "z"}}));
+        part->Act_GetTopExecute(labels[0]);
+        QCOMPARE(Column(0), (QStringList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(Column(1), (QStringList{"a", "b", "c", "lone1", "lone2"}));
+        QCOMPARE(Column(2), (QStringList{"x", "y", "z", "", ""}));
+    }
+
+    void aFailedLoadIsReportedAndTheNextClickTriesAgain() {
+        Refused();
+        part->Act_GetTopExecute(labels[5]);
+        QCOMPARE(statuses.last(), QStringLiteral("加载数据失败，请检查网络状态，稍后再试。"));
+        QCOMPARE(lvTop->topLevelItemCount(), 0);
+        QVERIFY(!part->ChartLoading);
+        QCOMPARE(nb1->currentIndex(), 0);
+
+        DefaultHosts().chart = server->Host();
+        ServePage(*server, ChartPath(5), ChartPageHtml(server->Host(), {{"back", "again"}}));
+        part->Act_GetTopExecute(labels[5]);
+        QCOMPARE(Column(1), QStringList{"back"});
+    }
+
+    void aUsersRulesFileServesTheClickAndItemsKeepTheirRows() {
+        // A pattern whose title group may capture nothing: the untitled row gets no item, and the
+        // items after it still find their own rows.
+        dir->Write("SysCon.ini", "[Top2]\r\nurl=http://" + server->Host() +
+                                     "/mine.html\r\nparser=mine\r\n\r\n[Mine]\r\nregexp=<a href=\"([^\"]+)\">([^<>]*)</a>"
+                                     "\r\nx_singer=-1\r\n");
+        server->Route("/mine.html", FixtureResponse::Text(
+                                        "<a href=\"http://u/1\">First</a><a href=\"http://u/2\"></a><a href=\"http://u/3\">Third</a>"));
+        part->Act_GetTopExecute(labels[2]);
+        QCOMPARE(Column(0), (QStringList{"1", "3"}));
+        QCOMPARE(Column(1), (QStringList{"first", "third"}));
+        QCOMPARE(part->RowOfItem(lvTop->topLevelItem(1))->SearchUrl, std::string("http://u/3"));
+        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+    }
+
+    void aBrokenPatternEndsTheLoadWithAnErrorAndLaterClicksWork() {
+        dir->Write("SysCon.ini", "[Top4]\r\nurl=http://" + server->Host() + "/x.html\r\nparser=bad\r\n[bad]\r\nregexp=(((\r\n");
+        server->Route("/x.html", FixtureResponse::Text("page"));
+        part->Act_GetTopExecute(labels[4]);
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(!part->ChartLoading);
+        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        dir->Write("Cache/Top4.ini", CacheText({{"p", ""}, {"q", ""}}));
+        part->Act_GetTopExecute(labels[4]);
+        QCOMPARE(lvTop->topLevelItemCount(), 2);
+    }
+
+    void aClickWhileAChartIsShownIsIgnored() {
+        dir->Write("Cache/Top6.ini", CacheText({{"a", ""}, {"b", ""}, {"c", ""}}));
+        dir->Write("Cache/Top7.ini", CacheText({{"x", ""}, {"y", ""}}));
+        bool ran = false;
+        QTimer::singleShot(0, this, [&] {
+            ran = true;
+            part->Act_GetTopExecute(labels[7]);
+        });
+        part->Act_GetTopExecute(labels[6]);
+        QVERIFY(ran);
+        QCOMPARE(part->CurrentChart, 6);
+        QCOMPARE(Column(1), (QStringList{"a", "b", "c"}));
+    }
+
+    void theRefreshFetchesOnlyChartsWithoutDataAndWritesEveryChartWithData() {
+        ConfigInfo.UpdateTime = 1;
+        ConfigInfo.LastTime = Now() - 10;   // stale
+        const TDateTime before = ConfigInfo.LastTime;
+        dir->Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
+        dir->Write("Cache/Top4.ini", CacheText({{"c4a", ""}, {"c4b", ""}, {"c4c", ""}}));
+        dir->Write("Cache/Top6.ini", CacheText({{"single", ""}}));
+        for (int n = 1; n < kChartCount; ++n)
+            if (n != 4 && n != 7)
+                ServePage(*server, ChartPath(n),
+                          ChartPageHtml(server->Host(), {{"song" + std::to_string(n), "singer"}, {"more", "other"}}));
+        int highest = 0;
+        connect(pbar, &QProgressBar::valueChanged, this, [&](int v) { highest = std::max(highest, v); });
+
+        part->ChartRefresh();
+
+        std::set<std::string> expectedPaths;
+        for (int n : {1, 2, 3, 5, 6, 7, 8, 9}) expectedPaths.insert(ChartPath(n));
+        QCOMPARE(RequestedPaths(), expectedPaths);
+        for (int n = 0; n < kChartCount; ++n) QCOMPARE(std::filesystem::exists(ChartCachePath(n)), n != 7);
+        QCOMPARE(TempFolder::Read(ChartCachePath(0)), CacheText({{"c0a", "x"}, {"c0b", "y"}}));
+        TSongSInfo six;
+        LoadChartCache(ChartCachePath(6), six);
+        QCOMPARE(six.Count(), 3);   // the old key stays beside the fetched songs
+        QCOMPARE(part->ChartLists[4].Count(), 3);
+        QCOMPARE(part->ChartLists[2][0]->Title, std::string("song2"));
+        QCOMPARE(highest, 10);
+        QCOMPARE(pbar->value(), 0);
+        QVERIFY(pbar->isHidden());
+        QCOMPARE(statuses.last(), QStringLiteral("完成"));
+        QVERIFY(statuses.contains(QStringLiteral(" 歌曲TOP500...")));
+        QVERIFY(statuses.contains(QStringLiteral(" 热门Flash...")));
+        QVERIFY(!part->Frm_Wait->isVisible());
+        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        QVERIFY(ConfigInfo.LastTime > before + 9);
+        QVERIFY(!part->ChartRefreshEvent);
+    }
+
+    void aRefreshThatCannotSaveLeavesLastTimeAndStillEnds() {
+        ConfigInfo.LastTime = 1000;
+        ConfigInfo.UpdateTime = 0;
+        dir->Write("Cache", "a file where the folder belongs");
+        for (int n = 0; n < kChartCount; ++n)
+            ServePage(*server, ChartPath(n), ChartPageHtml(server->Host(), {{"s", "t"}}));
+        part->ChartRefresh();
+        QCOMPARE(ConfigInfo.LastTime, 1000.0);
+        QCOMPARE(statuses.last(), QStringLiteral("完成"));
+        QVERIFY(statuses.contains(QStringLiteral("正在保存排行榜缓存，请稍候...")));
+        QVERIFY(!part->Frm_Wait->isVisible());
+    }
+
+    void theWaitWindowReturnsAtOnceWhenTheWorkIsDoneBeforeItShows() {
+        TFrm_Wait wait(window.get());
+        wait.Arm();
+        wait.Finish();
+        wait.ShowModal();   // must not block
+        QVERIFY(!wait.isVisible());
+        QCOMPARE(wait.size(), QSize(398, 115));
+        QCOMPARE(wait.findChild<QLabel*>("lbl1")->text(), QStringLiteral("正在获取排行榜榜信息，请稍候..."));
+    }
+};
+
+QTEST_MAIN(ChartPartTest)
+#include "chartpart_qtest.moc"
