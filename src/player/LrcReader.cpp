@@ -122,11 +122,11 @@ std::optional<int32_t> ParseInt32(std::string_view text) {
 
 namespace {
 
+// Partitions around the middle record; the two parts are sorted independently, so which one is
+// done first does not change the result: the smaller one recurses, keeping the depth logarithmic.
 void QuickSort(std::vector<TLrcLine>& a, int L, int R) {
-    int I;
-    do {
-        I = L;
-        int J = R;
+    while (L < R) {
+        int I = L, J = R;
         const int32_t pivot = a[(L + R) / 2].Time;
         do {
             while (a[I].Time < pivot) ++I;
@@ -137,9 +137,14 @@ void QuickSort(std::vector<TLrcLine>& a, int L, int R) {
                 --J;
             }
         } while (I <= J);
-        if (L < J) QuickSort(a, L, J);
-        L = I;
-    } while (I < R);
+        if (J - L < R - I) {
+            QuickSort(a, L, J);
+            L = I;
+        } else {
+            QuickSort(a, I, R);
+            R = J;
+        }
+    }
 }
 
 }  // namespace
