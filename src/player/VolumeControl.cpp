@@ -23,7 +23,7 @@ TVolumeControl::TVolumeControl(QAbstractSlider* tbar1, QAbstractButton* btn_sd, 
     connect(btn_sd_, &QAbstractButton::clicked, this, &TVolumeControl::btn_sdClick);
 }
 
-void TVolumeControl::ReadLineVolume() {
+int TVolumeControl::ReadLineVolume() {
     MixerStatus status;
     const uint16_t volume = GetLineVolume(MixerLine::WaveOut, &status);
     {
@@ -31,6 +31,7 @@ void TVolumeControl::ReadLineVolume() {
         tbar1_->setValue(volume);
     }
     Report(status);
+    return volume;
 }
 
 void TVolumeControl::tbar1Change(int position) {

@@ -18,8 +18,9 @@ public:
     TVolumeControl(QAbstractSlider* tbar1, QAbstractButton* btn_sd, std::function<QIcon(int)> imageOf,
                    QWidget* dialogParent, QObject* parent = nullptr);
 
-    // Window creation: the slider shows the line's volume, without writing it back.
-    void ReadLineVolume();
+    // Window creation: the slider shows the line's volume, without writing it back; the volume is
+    // also returned (for the window's readVolume hook, which sets the same position again).
+    int ReadLineVolume();
     void tbar1Change(int position);
     void btn_sdClick();
 

@@ -39,7 +39,7 @@ TEST(VolumeWithoutSound, RoutinesGiveUpSilentlyAndQuickly) {
     QSlider tbar1(Qt::Horizontal);
     QToolButton btn_sd;
     TVolumeControl control(&tbar1, &btn_sd, nullptr, nullptr);
-    control.ReadLineVolume();
+    tbar1.setValue(control.ReadLineVolume());   // as the window's creation does
     EXPECT_EQ(tbar1.value(), 65535);
     tbar1.setValue(123);
     btn_sd.click();

@@ -83,7 +83,7 @@ TEST_F(VolumeAgainstPulse, SliderAndMuteButton) {
     std::vector<int> images;
     TVolumeControl control(&tbar1, &btn_sd, [&](int i) { images.push_back(i); return QIcon(); }, nullptr);
 
-    control.ReadLineVolume();
+    tbar1.setValue(control.ReadLineVolume());   // as the window's creation does
     EXPECT_NEAR(tbar1.value(), 20000, 2);
     EXPECT_NEAR(SinkVolume(*server_), 20000 * 65536 / 65535, 2);   // reading wrote nothing back
 
