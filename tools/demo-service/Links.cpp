@@ -14,8 +14,9 @@ std::string Links::MirrorFile(const Song& song, const std::string& mirror) const
     return base_ + "/mirror/" + EncodeForPath(mirror) + "/" + song.id + "/" + FileName(song);
 }
 
+// Plain ASCII, so the Location header needs no encoding of its own.
 std::string Links::RedirectHop(const Song& song, int hopsLeft) const {
-    return base_ + "/hop/" + std::to_string(hopsLeft) + "/" + song.id + "/" + FileName(song);
+    return base_ + "/hop/" + std::to_string(hopsLeft) + "/" + song.id + "/" + song.id + InfoOf(song.format).extension;
 }
 
 std::string Links::ChartSearch(const Song& song) const {

@@ -49,6 +49,14 @@ std::string SizeText(const Song& song, const MirrorBehaviour& behaviour) {
     return text;
 }
 
+// Chart pages write names as they are, with only the angle brackets escaped: the program takes
+// a chart's link text without decoding entities.
+std::string ChartText(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+    return out;
+}
+
 void ResultRow(std::string& page, const PageContext& ctx, const Song& song, const Mirror& mirror,
                const std::vector<std::string>& words, int number) {
     const Links& l = ctx.links;
@@ -129,12 +137,12 @@ std::string ChartPage(const PageContext& ctx, int chart) {
     for (const Song& song : ctx.catalogue.songs) {
         for (const ChartPlace& place : song.charts) {
             if (place.chart != chart) continue;
-            const std::string songLink = "<a href=\"" + l.ChartSearch(song) + "\" target=_blank>" + HtmlEscape(song.title) + "</a>";
+            const std::string songLink = "<a href=\"" + l.ChartSearch(song) + "\" target=_blank>" + ChartText(song.title) + "</a>";
             page += "<tr><td class=num>" + std::to_string(++rank) + "</td><td class=song>" + songLink;
             if (!info.singerCell) {
-                page += "</td><td class=singer>" + HtmlEscape(song.singer) + "</td></tr>\r\n";
+                page += "</td><td class=singer>" + ChartText(song.singer) + "</td></tr>\r\n";
             } else if (place.singerShown && !song.singer.empty()) {
-                page += "&nbsp;(<a href=\"" + l.SingerSearch(song) + "\" target=_blank>" + HtmlEscape(song.singer) +
+                page += "&nbsp;(<a href=\"" + l.SingerSearch(song) + "\" target=_blank>" + ChartText(song.singer) +
                         "</a>)</td><td class=act><a href=\"" + l.LyricsSearch(song.title) + "\" target=_blank>歌词</a></td></tr>\r\n";
             } else {
                 page += "</td><td class=act>&nbsp;</td></tr>\r\n";
@@ -142,7 +150,7 @@ std::string ChartPage(const PageContext& ctx, int chart) {
         }
     }
     page += "</table>\r\n";
-    return AsciiLower(page) + kFoot;
+    return page + kFoot;
 }
 
 std::string LyricsSearchPage(const PageContext& ctx, const std::string& word) {

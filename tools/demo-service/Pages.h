@@ -17,7 +17,7 @@ struct PageContext {
 std::string SearchResultPage(const PageContext& ctx, const std::string& word, int lm);
 // The song (source) page: the "歌曲名：" link to the file on the mirror.
 std::string SongPage(const PageContext& ctx, const Song& song, const std::string& mirror);
-// Chart pages, written in lower-case markup as the program reads them lower-cased.
+// Chart pages, in lower-case markup (the program lower-cases them before matching).
 std::string ChartPage(const PageContext& ctx, int chart);
 std::string LyricsSearchPage(const PageContext& ctx, const std::string& word);
 std::string IndexPage(const PageContext& ctx);

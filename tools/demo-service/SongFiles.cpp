@@ -80,6 +80,7 @@ void SlowBody(httplib::Response& res, const Song& song, std::shared_ptr<OpenFile
 
 void BodyWithoutLength(httplib::Response& res, const Song& song, std::shared_ptr<OpenFile> file) {
     const size_t size = static_cast<size_t>(song.size);
+    res.status = 200;   // a range request too: without a length there is nothing to make a 206 of
     res.set_header("Connection", "close");
     res.set_content_provider(InfoOf(song.format).contentType, [file, size](size_t offset, httplib::DataSink& sink) {
         if (offset >= size) {
