@@ -23,6 +23,7 @@
 #include "app/HelpPages.h"
 #include "app/Pictures.h"
 #include "app/TAboutBox.h"
+#include "app/TFrm_Wiz.h"
 #include "platform/DateTime.h"
 #include "service/ConfigInfo.h"
 #include "service/SiteRules.h"
@@ -98,6 +99,7 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     g_mainAlive = true;
     BuildForm();
     ConnectShellHandlers();
+    showWizard = [this] { return ShowSettingsWizard(this, AppDir()); };
 }
 
 TFrm_Main::~TFrm_Main() {
@@ -422,6 +424,8 @@ void TFrm_Main::PlaceProgressBar() {
         QWidget* panel = ui->stat1->Panel(1);
         r = QRect(panel->mapTo(ui->stat1, QPoint(0, 0)), panel->size());
     }
+    bar->setMinimumSize(0, 0);
+    bar->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     bar->setGeometry(r);
 }
 

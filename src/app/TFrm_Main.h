@@ -83,7 +83,7 @@ public:
     // Start-up sequence (first tick of tmr1):
     std::function<bool()> networkPresent;        // empty slot: a non-loopback interface is up
     // Shows the settings wizard modally for AppDir(); true when it was finished and saved
-    // (also used by Act_Opt).
+    // (also used by Act_Opt). Filled with the settings wizard TFrm_Wiz at construction.
     std::function<bool()> showWizard;
     // The chart refresh when the cache is stale or chart 1's file is missing: writes SysCon.ini
     // when missing, starts the worker, holds the window in the modal wait window until the worker

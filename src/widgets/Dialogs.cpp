@@ -14,8 +14,10 @@ Responder& CurrentResponder() {
     return responder;
 }
 
+// The program's name as the message boxes' title. Not the application display name: the X11
+// integration would append that to every window title.
 QString ApplicationTitle() {
-    return QApplication::applicationDisplayName();
+    return QStringLiteral("Vorlo音乐批量下载");
 }
 
 Answer ShowReal(QWidget* parent, const Request& r) {
