@@ -218,7 +218,9 @@ private slots:
         QCOMPARE(TempFolder::Read(ChartCachePath(0)), CacheText({{"c0a", "x"}, {"c0b", "y"}}));
         TSongSInfo six;
         LoadChartCache(ChartCachePath(6), six);
-        QCOMPARE(six.Count(), 3);   // the old key stays beside the fetched songs
+        // Parser1 takes every link (4 songs); the old key stays beside them.
+        QCOMPARE(six.Count(), 5);
+        QCOMPARE(six[0]->Title, std::string("single"));
         QCOMPARE(part->ChartLists[4].Count(), 3);
         QCOMPARE(part->ChartLists[2][0]->Title, std::string("song2"));
         QCOMPARE(highest, 10);
