@@ -166,6 +166,7 @@ void TDownSongThread::RunRequest()
 {
     HttpClient client;
     client.onRedirect = [this](const std::string& location) {
+        location_ = location;
         Step([&](TJob& job) {
             job.AddLog("下载地址重定向到：" + location, jiInfo);
             job.SetRowText(jcAddress, location);
@@ -224,7 +225,7 @@ void TDownSongThread::DocBegin(int status, long long length)
         const std::string sizeText = Format("%.2f MB", docSize_ / 1024.0 / 1024.0);
         Step([&](TJob& job) {
             job.SetRowText(jcFile, filePath_);
-            job.SetRowText(jcAddress, url_);
+            job.SetRowText(jcAddress, location_.empty() ? url_ : location_);   // the row keeps a redirect's address
             job.SetRowText(jcSize, sizeText);
             job.Entry->FileSize = docSize_;
             job.AddLog("开始从 " + url_ + " 下载...", jiInfo);

@@ -101,6 +101,7 @@ private:
     int64_t heldAtDocBegin_ = 0;
     bool progressPending_ = false;
     std::string progressText_, speedText_;
+    std::string location_;   // the latest redirect's address
     std::string body_;
 };
 
