@@ -54,7 +54,6 @@ void TBalloonHint::ShowBalloon(QWidget* target, const QString& title, const QStr
     arrowX_ = std::clamp(tip.x() - left, kArrow, width - kArrow);
     move(left, arrowUp_ ? tip.y() : tip.y() - height);
     show();
-    raise();
     hideTimer_.start(kShowMs);
 }
 
