@@ -2,8 +2,10 @@
 
 #include "app/TFrm_Main.h"
 
+void WireLists(TFrm_Main& f);
+
 void WireSubsystems(TFrm_Main& f) {
-    (void)f;
+    WireLists(f);
 }
 
 std::unique_ptr<TFrm_Main> CreatePermanentWindows() {

@@ -1,0 +1,57 @@
+// The song lists in the main window: the keyword search, the chart lists, their pop-up menu
+// handlers, the search's window message, the wait window and the start-up refresh.
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/TFrm_Main.h"
+#include "lists/TChartPart.h"
+#include "lists/TFrm_Wait.h"
+#include "lists/TSearchPart.h"
+#include "lists/TSerSpThread.h"
+#include "ui_TFrm_Main.h"
+#include "widgets/ClickLabel.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+
+namespace {
+// The separator that stands right before an item of a menu.
+QAction* SeparatorBefore(QMenu* menu, QAction* item) {
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype at = actions.indexOf(item);
+    return at > 0 && actions[at - 1]->isSeparator() ? actions[at - 1] : nullptr;
+}
+}  // namespace
+
+void WireLists(TFrm_Main& f) {
+    auto setStatus = [&f](const QString& text) { f.ui->stat1->SetPanelText(0, text); };
+
+    TSearchWidgets sw;
+    sw.edt_search = f.ui->edt_search;
+    sw.btn_search = f.ui->btn_search;
+    sw.lv_Search = f.ui->lv_Search;
+    sw.lv_top = f.ui->lv_top;
+    sw.nb1 = f.ui->nb1;
+    TSearchHooks sh{[&f] { return f.ui->rg_type->ItemIndex(); }, setStatus};
+    TSearchPart* search = f.AddPart(std::make_unique<TSearchPart>(sw, sh));
+    search->NotifyWindow = &f;
+    f.SetMessageHandler(WM_SEARCH_DONE, [search](intptr_t, intptr_t) { search->WmSearchDone(); });
+    QObject::connect(f.ui->btn_search, &QPushButton::clicked, search, [search] { search->btn_searchClick(); });
+    QObject::connect(f.ui->A6, &QAction::triggered, search, [search] { search->A6Click(); });
+    QObject::connect(f.ui->U1, &QAction::triggered, search, [search] { search->U1Click(); });
+    QObject::connect(f.pm_down, &QMenu::aboutToShow, search, [&f, search] {
+        search->pm_downPopup(qobject_cast<QTreeWidget*>(f.PopupComponent), f.ui->U1,
+                             SeparatorBefore(f.pm_down, f.ui->U1));
+    });
+
+    TChartWidgets cw;
+    const std::vector<TClickLabel*> labels = f.ChartLabels();
+    for (size_t n = 0; n < cw.labels.size() && n < labels.size(); ++n) cw.labels[n] = labels[n];
+    cw.lv_top = f.ui->lv_top;
+    cw.nb1 = f.ui->nb1;
+    cw.pbar = f.ui->pbar;
+    TChartPart* charts = f.AddPart(std::make_unique<TChartPart>(cw, TChartHooks{setStatus}));
+    f.createWaitWindow = [&f, charts] { charts->Frm_Wait = new TFrm_Wait(&f); };
+    f.startupChartRefresh = [charts] { charts->ChartRefresh(); };
+}
