@@ -180,6 +180,8 @@ std::string IndexPage(const PageContext& ctx) {
     return page + kFoot;
 }
 
-std::string NotFoundPage(const std::string& what) {
-    return Head("404") + "<p>找不到 " + HtmlEscape(what) + "</p>\r\n" + kFoot;
+std::string ErrorPage(int status, const std::string& what) {
+    return Head(std::to_string(status)) + "<p>" + std::to_string(status) + "：" + HtmlEscape(what) + "</p>\r\n" + kFoot;
 }
+
+std::string NotFoundPage(const std::string& what) { return ErrorPage(404, "找不到 " + what); }

@@ -21,6 +21,7 @@ std::string SongPage(const PageContext& ctx, const Song& song, const std::string
 std::string ChartPage(const PageContext& ctx, int chart);
 std::string LyricsSearchPage(const PageContext& ctx, const std::string& word);
 std::string IndexPage(const PageContext& ctx);
+std::string ErrorPage(int status, const std::string& what);
 std::string NotFoundPage(const std::string& what);
 
 // Words of a query, ASCII letters lower-cased; a song matches when its title, singer and album

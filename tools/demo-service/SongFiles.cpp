@@ -24,11 +24,18 @@ public:
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     bool ok() const { return fd_ >= 0; }
-    // Writes up to `count` bytes from `offset` into the sink; false when reading or sending fails.
+    // Writes `count` bytes from `offset` (fewer at the end of the file) into the sink; false when
+    // nothing could be read or sending fails.
     bool Send(size_t offset, size_t count, httplib::DataSink& sink) const {
         char buffer[kChunk];
-        const ssize_t got = ::pread(fd_, buffer, std::min(count, sizeof buffer), static_cast<off_t>(offset));
-        return got > 0 && sink.write(buffer, static_cast<size_t>(got));
+        size_t sent = 0;
+        while (sent < count) {
+            const ssize_t got = ::pread(fd_, buffer, std::min(count - sent, sizeof buffer), static_cast<off_t>(offset + sent));
+            if (got <= 0) return sent > 0;
+            if (!sink.write(buffer, static_cast<size_t>(got))) return false;
+            sent += static_cast<size_t>(got);
+        }
+        return true;
     }
 private:
     int fd_;
@@ -40,9 +47,9 @@ bool WaitTick(const std::atomic<bool>& stopping) {
     return !stopping.load();
 }
 
-void ErrorPage(httplib::Response& res, int status, const std::string& what) {
+void SendError(httplib::Response& res, int status, const std::string& what) {
     res.status = status;
-    res.set_content(Utf8ToGbk(NotFoundPage(what)), "text/html; charset=gbk");
+    res.set_content(Utf8ToGbk(ErrorPage(status, what)), "text/html; charset=gbk");
 }
 
 // The body with a length; `step` decides, per piece, how much to send (0: drop the connection).
@@ -93,11 +100,9 @@ void BodyWithoutLength(httplib::Response& res, const Song& song, std::shared_ptr
 
 void SmallBody(httplib::Response& res, const Song& song, const OpenFile& file, size_t size) {
     std::string body;
-    body.reserve(size);
     httplib::DataSink collect;
     collect.write = [&body](const char* data, size_t n) { body.append(data, n); return true; };
-    while (body.size() < size && body.size() < static_cast<size_t>(song.size) &&
-           file.Send(body.size(), size - body.size(), collect)) {}
+    file.Send(0, size, collect);
     res.set_content(body, InfoOf(song.format).contentType);
 }
 
@@ -106,7 +111,7 @@ void SmallBody(httplib::Response& res, const Song& song, const OpenFile& file, s
 void ServeSongFile(httplib::Response& res, const Song& song,
                    const MirrorBehaviour& behaviour, const FileServing& serving) {
     if (behaviour.kind == Kind::Status) {
-        ErrorPage(res, static_cast<int>(behaviour.amount), "song file " + song.id);
+        SendError(res, static_cast<int>(behaviour.amount), "歌曲文件 " + song.id);
         return;
     }
     if (behaviour.kind == Kind::Redirect) {
@@ -115,7 +120,7 @@ void ServeSongFile(httplib::Response& res, const Song& song,
     }
     auto file = std::make_shared<OpenFile>(song.filePath);
     if (!file->ok()) {
-        ErrorPage(res, 500, "song file " + song.id + " cannot be read");
+        SendError(res, 500, "歌曲文件 " + song.id + " 无法读取");
         return;
     }
     const size_t amount = static_cast<size_t>(behaviour.amount);
