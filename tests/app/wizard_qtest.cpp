@@ -195,6 +195,17 @@ private slots:
             QVERIFY2(f.find(absent) == std::string::npos, absent);
     }
 
+    void emptySpinFieldCountsAsItsMinimum() {
+        Open();
+        QLineEdit* typed = ui().se_up->findChild<QLineEdit*>();
+        QVERIFY(typed);
+        typed->clear();
+        GoToLastPage();
+        ui().btn3->click();
+        QVERIFY(wiz->WizardSaved);
+        QVERIFY(Has(File(), "UpdateTime=2"));
+    }
+
     void closeWritesNothing() {
         const std::string original = "[Job]\r\nMaxJob=3\r\n; a comment\r\n";
         WriteFile(original);
