@@ -59,7 +59,6 @@ std::string WriteSongFile(const std::string& path, const std::string& body)
         else done += static_cast<size_t>(n);
     }
     if (!error && ::fchmod(fd, kNewFileMode) != 0) error = errno;
-    if (!error && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && !error) error = errno;
     if (!error && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
     if (error) {

@@ -1,0 +1,210 @@
+// Batch download through the job engine, without a window: 20 chart songs of 4 MB from a local
+// server with MaxJob 5 (address lookup included), against curl fetching the same files with
+// --parallel --parallel-max 5 in the same run. Reports wall time and CPU time of both.
+//
+//   bench_jobs_batch_download --benchmark_counters_tabular=true
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jobs/JobWorkerLink.h"
+#include "jobs/TJobList.h"
+#include "platform/TextCodec.h"
+#include "service/ConfigInfo.h"
+
+namespace {
+
+constexpr int kSongs = 20;
+constexpr size_t kSongBytes = 4u * 1024 * 1024;
+constexpr int kMaxJob = 5;
+
+double CpuSeconds(const rusage& r)
+{
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// The song server runs in a process of its own, so its CPU time counts for neither side.
+class SongServer {
+public:
+    SongServer()
+    {
+        const std::string song(kSongBytes, 'm');
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        ::listen(listen_, 128);
+        std::map<std::string, std::string> bodies;
+        for (int i = 0; i < kSongs; ++i) {
+            const std::string n = std::to_string(i);
+            bodies["/f/" + n + ".mp3"] = song;
+            bodies["/s/" + n + "/m"] = Utf8ToGb18030("<a href=\"" + Url("/src/" + n) +
+                                                     "\" target=\"_blank\" title=\"请点击左键！来源网址\">来源</a>");
+            bodies["/src/" + n] = Utf8ToGb18030("歌曲名：<a href=\"" + Url("/f/" + n + ".mp3") + "\" target=\"_blank\">");
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) Serve(bodies);
+    }
+    ~SongServer()
+    {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        ::close(listen_);
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+private:
+    [[noreturn]] void Serve(const std::map<std::string, std::string>& bodies)
+    {
+        for (;;) {
+            const int c = ::accept(listen_, nullptr, nullptr);
+            if (c < 0) continue;
+            std::thread([c, &bodies] {
+                std::string head;
+                char buf[4096];
+                while (head.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                    if (n <= 0) break;
+                    head.append(buf, static_cast<size_t>(n));
+                }
+                const size_t start = head.find(' ') + 1;
+                std::string path = head.substr(start, head.find(' ', start) - start);
+                path = path.substr(0, path.find('?'));
+                static const std::string none;
+                const auto it = bodies.find(path);
+                const std::string& body = it == bodies.end() ? none : it->second;
+                const std::string response = std::string(it == bodies.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+                                             "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+                ::send(c, response.data(), response.size(), MSG_NOSIGNAL);
+                for (size_t sent = 0; sent < body.size();) {
+                    const ssize_t n = ::send(c, body.data() + sent, body.size() - sent, MSG_NOSIGNAL);
+                    if (n <= 0) break;
+                    sent += static_cast<size_t>(n);
+                }
+                ::shutdown(c, SHUT_WR);
+                while (::recv(c, buf, sizeof buf, 0) > 0) {}
+                ::close(c);
+            }).detach();
+        }
+    }
+    int listen_ = -1;
+    int port_ = 0;
+    pid_t pid_ = -1;
+};
+
+struct Run {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Run RunJobEngine(const SongServer& server, const std::string& saveDir, int& maxRunning)
+{
+    ConfigInfo = TConfigInfo{};
+    ConfigInfo.SaveDir = saveDir;
+    ConfigInfo.MaxJob = kMaxJob;
+    ConfigInfo.MinSpeed = 5;
+    ConfigInfo.MinMp3 = 3.0;
+    ConfigInfo.MaxTime = 30;
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        TJobList jobs;
+        int done = 0;
+        jobs.appendPlayListRow = [&](const std::string&, const std::string&) { ++done; };
+        std::string refusal;
+        for (int i = 0; i < kSongs; ++i) {
+            auto row = std::make_shared<TSongSearchInfo>();
+            row->Title = "song" + std::to_string(i);
+            row->SearchUrl = server.Url("/s/" + std::to_string(i) + "/m?tn=baidump3&word=x");
+            jobs.AddJob(row, static_cast<uint64_t>(i + 1), false, 0, refusal);
+        }
+        int ended = 0;
+        while (ended < kSongs) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            maxRunning = std::max(maxRunning, static_cast<int>(jobs.RunningJobs));
+            ended = 0;
+            for (int s = 0; s < jobs.SlotCount(); ++s) ended += jobs.JobAt(s)->State == jsEnded;
+        }
+        if (done != kSongs) throw std::runtime_error("not every song arrived");
+    }
+    while (JobWorkerCount::Live() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto end = std::chrono::steady_clock::now();
+    ::getrusage(RUSAGE_SELF, &after);
+    return {std::chrono::duration<double>(end - start).count(), CpuSeconds(after) - CpuSeconds(before)};
+}
+
+Run RunCurl(const SongServer& server, const std::string& saveDir)
+{
+    std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--fail", "--http1.0", "--parallel", "--parallel-max",
+                                     std::to_string(kMaxJob)};
+    for (int i = 0; i < kSongs; ++i) {
+        args.push_back("-o");
+        args.push_back(saveDir + "curl" + std::to_string(i) + ".mp3");
+        args.push_back(server.Url("/f/" + std::to_string(i) + ".mp3"));
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execvp("curl", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("curl failed");
+    return {std::chrono::duration<double>(end - start).count(), CpuSeconds(usage)};
+}
+
+void BM_BatchDownloadAgainstCurl(benchmark::State& state)
+{
+    static SongServer server;   // forked before Qt and libcurl start any thread
+    static int argc = 1;
+    static char name[] = "bench_jobs_batch_download";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+
+    for (auto _ : state) {
+        const std::string dir = std::filesystem::temp_directory_path() / ("vorlo-bench-" + std::to_string(::getpid())) / "";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        int maxRunning = 0;
+        const Run curl = RunCurl(server, dir);
+        const Run engine = RunJobEngine(server, dir, maxRunning);
+        std::filesystem::remove_all(dir);
+        state.SetIterationTime(engine.wall);
+        state.counters["engine_wall_s"] = engine.wall;
+        state.counters["engine_cpu_s"] = engine.cpu;
+        state.counters["curl_wall_s"] = curl.wall;
+        state.counters["curl_cpu_s"] = curl.cpu;
+        state.counters["wall_ratio"] = engine.wall / curl.wall;
+        state.counters["max_running"] = maxRunning;
+    }
+}
+BENCHMARK(BM_BatchDownloadAgainstCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
