@@ -3,9 +3,11 @@
 #include "app/TFrm_Main.h"
 
 void WireLists(TFrm_Main& f);
+void WireJobs(TFrm_Main& f);
 
 void WireSubsystems(TFrm_Main& f) {
     WireLists(f);
+    WireJobs(f);
 }
 
 std::unique_ptr<TFrm_Main> CreatePermanentWindows() {

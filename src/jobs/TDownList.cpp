@@ -116,7 +116,7 @@ void TDownList::DeleteRow(QTreeWidgetItem* item)
 void TDownList::D5Click()
 {
     if (lv_down_->selectedItems().isEmpty()) return;
-    if (!frm_del_->Execute()) return;
+    if (!frm_del_ || !frm_del_->Execute()) return;
     // Taken again: the row may have left the list while the dialog was open (its job finished).
     const QList<QTreeWidgetItem*> selected = lv_down_->selectedItems();
     if (selected.isEmpty() || StateImageOf(selected.first()) == jiClock) return;
@@ -125,7 +125,7 @@ void TDownList::D5Click()
 
 void TDownList::A7Click()
 {
-    if (!frm_del_->Execute()) return;
+    if (!frm_del_ || !frm_del_->Execute()) return;
     for (int row = lv_down_->topLevelItemCount() - 1; row >= 0; --row) {
         if (row >= lv_down_->topLevelItemCount()) continue;   // a deletion may end more than one row
         QTreeWidgetItem* item = lv_down_->topLevelItem(row);

@@ -28,6 +28,8 @@ public:
     std::function<void()> playCommand;
     // The play list the finished songs go to.
     void SetPlayList(QTreeWidget* lv_list);
+    // The delete dialog, made after the window; without one nothing is ever confirmed.
+    void SetDeleteDialog(TFrm_del* frm_del) { frm_del_ = frm_del; }
 
     TJob* JobOfItem(const QTreeWidgetItem* item) const;
     QTreeWidgetItem* ItemOfJob(const TJob& job) const;

@@ -1,0 +1,81 @@
+// The download jobs in the main window: the job list and its messages, lv_down with its commands
+// and popup, job creation from the song lists, the delete dialog, and the tray's question.
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "app/TFrm_Main.h"
+#include "jobs/TDownList.h"
+#include "jobs/TFrm_del.h"
+#include "jobs/TJobCreation.h"
+#include "jobs/TJobList.h"
+#include "lists/TChartPart.h"
+#include "lists/TSearchPart.h"
+#include "ui_TFrm_Main.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StatusBar.h"
+
+namespace {
+
+// pm_job gets items of its own (P5, P6, K2, D5, A7) that run the shared actions, so that enabling
+// them as the selected row asks leaves the main menu and the tool bar alone.
+QAction* PopupItem(QMenu* menu, QAction* action, const char* name)
+{
+    auto* item = new QAction(action->icon(), action->text(), menu);
+    item->setObjectName(name);
+    item->setShortcut(action->shortcut());
+    item->setShortcutContext(Qt::WidgetShortcut);   // shown only; the shared action owns the key
+    QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
+    return item;
+}
+
+}  // namespace
+
+void WireJobs(TFrm_Main& f)
+{
+    auto* ui = f.ui.get();
+    TJobList* jobs = f.AddPart(std::make_unique<TJobList>(&f));
+    f.SetMessageHandler(WM_TRANSFER_DONE, [jobs](intptr_t slot, intptr_t) { jobs->OnTransferDone(slot); });
+    f.SetMessageHandler(WM_ADDRESS_DONE, [jobs](intptr_t slot, intptr_t failed) { jobs->OnAddressDone(slot, failed); });
+    f.jobsRunning = [jobs] { return jobs->RunningJobs > 0; };
+
+    TDownList* list = f.AddPart(std::make_unique<TDownList>(jobs, ui->lv_down, ui->mmo1, nullptr));
+    list->stateIcon = [&f](int index) { return f.il3.Icon(index); };
+    list->SetPlayList(ui->lv_list);
+    f.createDeleteDialog = [&f, list] { list->SetDeleteDialog(f.AddPart(std::make_unique<TFrm_del>(&f))); };
+
+    QObject::connect(ui->Act_start, &QAction::triggered, list, [list] { list->Act_startExecute(); });
+    QObject::connect(ui->Act_Pause, &QAction::triggered, list, [list] { list->Act_PauseExecute(); });
+    QObject::connect(ui->Act_Skip, &QAction::triggered, list, [list] { list->Act_SkipExecute(); });
+    QObject::connect(ui->act_jobDel, &QAction::triggered, list, [list] { list->D5Click(); });
+    QObject::connect(ui->act_jobDelall, &QAction::triggered, list, [list] { list->A7Click(); });
+    QObject::connect(ui->lv_down, &QTreeWidget::itemSelectionChanged, list, [list, lv = ui->lv_down] {
+        const QList<QTreeWidgetItem*> selected = lv->selectedItems();
+        if (!selected.isEmpty()) list->lv_downSelectItem(selected.first(), true);
+    });
+
+    QMenu* pm = f.pm_job;
+    pm->clear();
+    QAction* P5 = PopupItem(pm, ui->Act_start, "P5");
+    QAction* P6 = PopupItem(pm, ui->Act_Pause, "P6");
+    QAction* K2 = PopupItem(pm, ui->Act_Skip, "K2");
+    QAction* D5 = PopupItem(pm, ui->act_jobDel, "D5");
+    QAction* A7 = PopupItem(pm, ui->act_jobDelall, "A7");
+    pm->addActions({P5, P6});
+    pm->addSeparator();
+    pm->addAction(K2);
+    pm->addSeparator();
+    pm->addActions({D5, A7});
+    QObject::connect(pm, &QMenu::aboutToShow, list, [list, P5, P6, K2, D5] { list->pm_jobPopup(P5, P6, K2, D5); });
+
+    auto* creation = f.AddPart(std::make_unique<TJobCreation>(jobs, ui->nb1, ui->lv_top, ui->lv_Search));
+    if (auto* search = f.Part<TSearchPart>())
+        creation->searchRowOfItem = [search](QTreeWidgetItem* item) { return search->RowOfItem(item); };
+    if (auto* charts = f.Part<TChartPart>())
+        creation->topRowOfItem = [charts](QTreeWidgetItem* item) { return charts->RowOfItem(item); };
+    creation->formatItem = [rg = ui->rg_type] { return rg->ItemIndex(); };
+    creation->showStatus = [stat = ui->stat1](const QString& text) { stat->SetPanelText(0, text); };
+    QObject::connect(ui->Act_Down, &QAction::triggered, creation, [creation] { creation->A5Click(); });
+    for (QTreeWidget* songs : {ui->lv_top, ui->lv_Search})
+        QObject::connect(songs, &QTreeWidget::itemDoubleClicked, creation, [creation] { creation->A5Click(); });
+}
