@@ -5,7 +5,6 @@
 #include <QThread>
 
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include "platform/HttpClient.h"

@@ -174,24 +174,30 @@ TEST(HttpClient, AbortEndsAStalledTransferAtOnce)
 TEST(HttpClient, HoldDeliversNothingUntilReleasedAndAbortWakesIt)
 {
     FixtureHttpServer server;
-    server.Route("/song", FixtureResponse::Text(std::string(300000, 'b')));
+    server.Route("/song", FixtureResponse::Text(std::string(4 << 20, 'b')));
 
+    // Held after the first chunk, for longer than the low-speed time-out: nothing more arrives,
+    // the transfer does not time out, and it completes once released.
     HttpClient client;
     std::atomic<size_t> received{0};
-    std::atomic<bool> began{false};
-    client.onDocBegin = [&](int, const std::string&, long long) { began = true; };
-    client.onData = [&](const char*, size_t size) { received += size; return true; };
-    client.SetHold(true);
-    auto done = std::async(std::launch::async, [&] { return client.Perform(Get(server.Url("/song"))); });
-    ASSERT_TRUE(Eventually([&] { return began.load(); }));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(received, 0u);
+    client.onData = [&](const char*, size_t size) {
+        if (received == 0) client.SetHold(true);
+        received += size;
+        return true;
+    };
+    HttpRequest request = Get(server.Url("/song"));
+    request.lowSpeedSeconds = 1;
+    auto done = std::async(std::launch::async, [&] { return client.Perform(request); });
+    ASSERT_TRUE(Eventually([&] { return received > 0; }));
+    const size_t atHold = received;
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(received, atHold);
     EXPECT_EQ(done.wait_for(0s), std::future_status::timeout);
     client.SetHold(false);
     ASSERT_EQ(done.wait_for(20s), std::future_status::ready);
     const HttpResult r = done.get();
     EXPECT_TRUE(r.transportOk) << r.error;
-    EXPECT_EQ(received, 300000u);
+    EXPECT_EQ(received, size_t{4 << 20});
 
     HttpClient held;
     held.SetHold(true);
