@@ -1,0 +1,26 @@
+# What `cmake --install` puts under the prefix: the program (bin/, its rule sits with the target),
+# the Flash player files, a desktop entry and the program icon in the hicolor theme. An installed
+# program cannot write beside itself, so it keeps its files under $XDG_DATA_HOME/vorlo/.
+include_guard(GLOBAL)
+
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/vorlo.desktop DESTINATION share/applications)
+
+# Ruffle as scripts/install-ruffle.sh leaves it in the source tree; taken when it is there at
+# install time, so a build without it still installs.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/node_modules/@ruffle-rs/ruffle/
+        DESTINATION share/vorlo/ruffle OPTIONAL)
+
+if(TARGET vorlo)
+  # The icon is drawn in code; a small tool renders it to the theme's PNG sizes at build time.
+  add_executable(vorlo-icon-export ${CMAKE_SOURCE_DIR}/tools/icon-export/icon_export.cpp)
+  target_link_libraries(vorlo-icon-export PRIVATE vorlo_app)
+  set(vorlo_icon_dir ${CMAKE_BINARY_DIR}/icons)
+  add_custom_command(
+    OUTPUT ${vorlo_icon_dir}/hicolor/128x128/apps/vorlo.png
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+            $<TARGET_FILE:vorlo-icon-export> ${vorlo_icon_dir}
+    DEPENDS vorlo-icon-export
+    COMMENT "Rendering the program icon")
+  add_custom_target(vorlo-icons ALL DEPENDS ${vorlo_icon_dir}/hicolor/128x128/apps/vorlo.png)
+  install(DIRECTORY ${vorlo_icon_dir}/hicolor DESTINATION share/icons)
+endif()
