@@ -31,4 +31,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+scripts/install-ruffle.sh   # the Flash view's player, from npm
 echo "setup: all packages present"

@@ -4,10 +4,12 @@
 
 void WireLists(TFrm_Main& f);
 void WireJobs(TFrm_Main& f);
+void WirePlayer(TFrm_Main& f);
 
 void WireSubsystems(TFrm_Main& f) {
     WireLists(f);
     WireJobs(f);
+    WirePlayer(f);
 }
 
 std::unique_ptr<TFrm_Main> CreatePermanentWindows() {

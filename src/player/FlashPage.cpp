@@ -1,0 +1,60 @@
+#include "player/FlashPage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPluginLoader>
+#include <QVBoxLayout>
+
+#include "player/FlashView.h"
+
+namespace {
+constexpr const char* kPluginFile = "vorlo_flashview.so";
+}
+
+QStringList TFlashPage::PluginCandidates() {
+    QStringList candidates{QDir(QCoreApplication::applicationDirPath()).filePath(kPluginFile)};
+#ifdef VORLO_FLASHVIEW_DIR
+    candidates << QDir(QStringLiteral(VORLO_FLASHVIEW_DIR)).filePath(kPluginFile);
+#endif
+    return candidates;
+}
+
+TFlashPage::TFlashPage(QWidget* wb1, QObject* parent) : QObject(parent), wb1_(wb1) {
+    auto* layout = new QVBoxLayout(wb1_);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+bool TFlashPage::EnsureView() {
+    if (view_) return true;
+    loadError_ = QStringLiteral("找不到Flash播放组件");
+    for (const QString& path : PluginCandidates()) {
+        if (!QFileInfo::exists(path)) continue;
+        QPluginLoader loader(path);
+        auto* factory = qobject_cast<TFlashViewFactory*>(loader.instance());
+        if (!factory) {
+            loadError_ = loader.errorString();
+            continue;
+        }
+        view_ = factory->CreateView(wb1_);
+        if (notice_) notice_->hide();
+        wb1_->layout()->addWidget(view_->Widget());
+        loadError_.clear();
+        return true;
+    }
+    if (!notice_) {
+        notice_ = new QLabel(wb1_);
+        notice_->setAlignment(Qt::AlignCenter);
+        notice_->setWordWrap(true);
+        wb1_->layout()->addWidget(notice_);
+    }
+    notice_->setText(loadError_);
+    return false;
+}
+
+bool TFlashPage::Navigate(const std::string& swfPath) {
+    if (!EnsureView()) return false;
+    view_->Navigate(QString::fromStdString(swfPath));
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Where a song's lyrics come from: the association recorded in the save folder's "LrcAss.ini"
+// (section "Associate", key the song's full path, value the lyrics file), or the music service's
+// lyrics search, whose first LRC link is checked and downloaded into the temporary folder.
+#include <chrono>
+#include <string>
+
+class TLrc;
+
+extern const char* const kLrcAssociationSection;   // "Associate"
+
+// saveDir + "/LrcAss.ini".
+std::string LrcAssociationFile(const std::string& saveDir);
+// The lyrics file associated with the song, or empty text.
+std::string ReadLrcAssociation(const std::string& saveDir, const std::string& songPath);
+
+// The search word of a song file: its name up to the first ".", blanks as "+".
+std::string LyricsSearchWord(const std::string& songFileName);
+// saveDir + "/Lrc/" + the song's file name with its extension replaced by ".lrc".
+std::string SavedLyricsPath(const std::string& saveDir, const std::string& songFileName);
+
+// Writes the loaded lyrics to SavedLyricsPath, making the lyrics folder when needed. Empty when
+// the save folder is missing or the lyrics folder cannot be made (nothing written); otherwise the
+// lyrics path. Throws TLrcError when the file cannot be written.
+std::string SaveLyricsOfSong(const TLrc& lrc, const std::string& saveDir, const std::string& songFileName);
+// Records lyricsPath for the song in saveDir's "LrcAss.ini". Throws IniWriteError.
+void WriteLrcAssociation(const std::string& saveDir, const std::string& songPath, const std::string& lyricsPath);
+
+class TLyricsLookup {
+public:
+    // How long the link check may take before it is given up.
+    std::chrono::milliseconds ProbeTimeout{30000};
+
+    // Searches the service (the build's search host) for the song and downloads the first LRC
+    // link's file into the temporary folder; its path, or empty text when no lyrics came. The
+    // window keeps working meanwhile. A search that fails with an HTTP error finds nothing.
+    std::string FindLyricsOnWeb(const std::string& songFileName) const;
+    // A HEAD request answers with status 200 within ProbeTimeout.
+    bool ProbeUrl(const std::string& url) const;
+
+private:
+    std::string Download(const std::string& url) const;
+};

@@ -1,0 +1,179 @@
+#include "player/MediaPlayer.h"
+
+#include <mpv/client.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+double PropertyDouble(mpv_handle* mpv, const char* name, double fallback) {
+    double value = 0;
+    return mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : fallback;
+}
+
+bool PropertyFlag(mpv_handle* mpv, const char* name) {
+    int flag = 0;
+    return mpv_get_property(mpv, name, MPV_FORMAT_FLAG, &flag) >= 0 && flag != 0;
+}
+
+int64_t EntryIdOf(const mpv_node& result) {
+    if (result.format != MPV_FORMAT_NODE_MAP) return -1;
+    for (int i = 0; i < result.u.list->num; ++i)
+        if (std::string(result.u.list->keys[i]) == "playlist_entry_id" &&
+            result.u.list->values[i].format == MPV_FORMAT_INT64)
+            return result.u.list->values[i].u.int64;
+    return -1;
+}
+
+}  // namespace
+
+TMediaPlayer::TMediaPlayer() = default;
+
+TMediaPlayer::~TMediaPlayer() {
+    if (mpv_) mpv_terminate_destroy(mpv_);
+}
+
+void TMediaPlayer::SetAudioOutput(const std::string& ao) {
+    ao_ = ao;
+    if (mpv_) mpv_set_property_string(mpv_, "ao", ao_.c_str());
+}
+
+void TMediaPlayer::EnsureCore() {
+    if (mpv_) return;
+    // libmpv parses numbers with the C locale and refuses to start under any other.
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_ = mpv_create();
+    if (!mpv_) throw std::runtime_error("mpv_create failed");
+    const std::pair<const char*, const char*> options[] = {
+        {"config", "no"}, {"terminal", "no"}, {"video", "no"}, {"audio-display", "no"},
+        {"input-default-bindings", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"osc", "no"},
+        {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"}, {"ao", ao_.c_str()},
+        // Only local files: a song that turns out to name other sources is not followed there.
+        {"demuxer-lavf-o", "protocol_whitelist=[file]"}, {"load-unsafe-playlists", "no"},
+    };
+    for (auto [name, value] : options) mpv_set_option_string(mpv_, name, value);
+    if (mpv_initialize(mpv_) < 0) {
+        mpv_terminate_destroy(mpv_);
+        mpv_ = nullptr;
+        throw std::runtime_error("mpv_initialize failed");
+    }
+}
+
+void TMediaPlayer::DrainEvents() {
+    while (mpv_wait_event(mpv_, 0)->event_id != MPV_EVENT_NONE) {
+    }
+}
+
+bool TMediaPlayer::Open() {
+    EnsureCore();
+    DrainEvents();
+    open_ = false;
+    stopped_ = true;
+    length_ = 0;
+    SetPause(true);
+
+    const char* cmd[] = {"loadfile", FileName.c_str(), "replace", nullptr};
+    mpv_node result{};
+    if (mpv_command_ret(mpv_, cmd, &result) < 0) return false;
+    const int64_t entry = EntryIdOf(result);
+    mpv_free_node_contents(&result);
+
+    // Replacing a file ends the old entry too: only the events of our entry count.
+    bool started = false, loaded = false;
+    const auto deadline = std::chrono::steady_clock::now() + openTimeout_;
+    while (!loaded) {
+        const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) break;
+        mpv_event* ev = mpv_wait_event(mpv_, left);
+        if (ev->event_id == MPV_EVENT_START_FILE) {
+            started = static_cast<mpv_event_start_file*>(ev->data)->playlist_entry_id == entry;
+        } else if (ev->event_id == MPV_EVENT_FILE_LOADED && started) {
+            loaded = true;
+        } else if (ev->event_id == MPV_EVENT_END_FILE &&
+                   static_cast<mpv_event_end_file*>(ev->data)->playlist_entry_id == entry) {
+            break;   // an error, or a "file" that was a playlist of other sources
+        } else if (ev->event_id == MPV_EVENT_SHUTDOWN) {
+            break;
+        }
+    }
+    if (!loaded || !HasAudioTrack()) {
+        const char* stop[] = {"stop", nullptr};
+        mpv_command(mpv_, stop);
+        return false;
+    }
+    length_ = std::llround(PropertyDouble(mpv_, "duration", 0) * 1000);
+    open_ = true;
+    return true;
+}
+
+bool TMediaPlayer::HasAudioTrack() {
+    int64_t count = 0;
+    mpv_get_property(mpv_, "track-list/count", MPV_FORMAT_INT64, &count);
+    for (int64_t i = 0; i < count; ++i) {
+        const std::string name = "track-list/" + std::to_string(i) + "/type";
+        char* type = mpv_get_property_string(mpv_, name.c_str());
+        const bool audio = type && std::string(type) == "audio";
+        mpv_free(type);
+        if (audio) return true;
+    }
+    return false;
+}
+
+void TMediaPlayer::SetPause(bool pause) {
+    int flag = pause ? 1 : 0;
+    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void TMediaPlayer::Play() {
+    if (!open_) return;
+    stopped_ = false;
+    SetPause(false);
+}
+
+void TMediaPlayer::Pause() {
+    if (!open_ || stopped_) return;
+    SetPause(true);
+}
+
+void TMediaPlayer::Stop() {
+    if (!open_) return;
+    stopped_ = true;
+    SetPause(true);
+}
+
+void TMediaPlayer::Seek(int64_t ms) {
+    if (!open_) return;
+    const std::string target = std::to_string(double(std::clamp<int64_t>(ms, 0, length_)) / 1000.0);
+    const char* cmd[] = {"seek", target.c_str(), "absolute+exact", nullptr};
+    DrainEvents();
+    if (mpv_command(mpv_, cmd) < 0) return;
+    // Synchronous like the rest: the position reads the new place once the seek has landed.
+    const auto deadline = std::chrono::steady_clock::now() + openTimeout_;
+    for (;;) {
+        const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return;
+        const mpv_event_id id = mpv_wait_event(mpv_, left)->event_id;
+        if (id == MPV_EVENT_PLAYBACK_RESTART || id == MPV_EVENT_END_FILE || id == MPV_EVENT_SHUTDOWN) return;
+    }
+}
+
+bool TMediaPlayer::ReachedEnd() {
+    return open_ && PropertyFlag(mpv_, "eof-reached");
+}
+
+TPlayerMode TMediaPlayer::Mode() {
+    if (!open_) return TPlayerMode::Stopped;
+    DrainEvents();
+    if (stopped_ || ReachedEnd()) return TPlayerMode::Stopped;
+    return PropertyFlag(mpv_, "pause") ? TPlayerMode::Paused : TPlayerMode::Playing;
+}
+
+int64_t TMediaPlayer::Position() {
+    if (!open_) return 0;
+    if (ReachedEnd()) return length_;
+    const int64_t pos = std::llround(PropertyDouble(mpv_, "time-pos", 0) * 1000);
+    return std::clamp<int64_t>(pos, 0, length_);
+}

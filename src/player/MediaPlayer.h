@@ -1,0 +1,54 @@
+#pragma once
+// The invisible media player mp1 over libmpv: a file name, a synchronous open that fails for a file
+// it cannot play, play / pause / stop, the mode, and length and position in milliseconds.
+// With no file open (at start, after a failed open) it reports stopped and ignores the commands.
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+struct mpv_handle;
+
+enum class TPlayerMode { Stopped, Playing, Paused };
+
+class TMediaPlayer {
+public:
+    TMediaPlayer();
+    ~TMediaPlayer();
+    TMediaPlayer(const TMediaPlayer&) = delete;
+    TMediaPlayer& operator=(const TMediaPlayer&) = delete;
+
+    // mpv's audio output ("null" plays in real time without a sound device); before the first Open.
+    void SetAudioOutput(const std::string& ao);
+    // How long Open waits for the file to load.
+    void SetOpenTimeout(std::chrono::milliseconds timeout) { openTimeout_ = timeout; }
+
+    std::string FileName;
+    // Loads FileName, stopped at its start. False (and no file open) when it holds no playable audio.
+    bool Open();
+    void Play();    // from the current position; also resumes after a pause
+    void Pause();
+    void Stop();    // keeps the position
+    // Moves to `ms` from the start (clamped to the song); the mode stays.
+    void Seek(int64_t ms);
+
+    TPlayerMode Mode();
+    bool IsOpen() const { return open_; }
+    // The song ran to its end (the player then reports stopped).
+    bool ReachedEnd();
+    int64_t Length() const { return length_; }
+    // At the end of the song the position is its length.
+    int64_t Position();
+
+private:
+    void EnsureCore();
+    bool HasAudioTrack();
+    void SetPause(bool pause);
+    void DrainEvents();
+
+    mpv_handle* mpv_ = nullptr;
+    std::string ao_ = "auto";
+    std::chrono::milliseconds openTimeout_{15000};
+    bool open_ = false;
+    bool stopped_ = true;
+    int64_t length_ = 0;
+};
