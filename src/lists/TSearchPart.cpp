@@ -156,9 +156,16 @@ bool TSearchPart::event(QEvent* e) {
 }
 
 bool TSearchPart::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == w_.edt_search && e->type() == QEvent::KeyRelease) {
+    if (watched == w_.edt_search && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(e);
-        if (!key->isAutoRepeat()) edt_searchKeyUp(key->key());
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (e->type() == QEvent::KeyPress) {
+            if (enter && !key->isAutoRepeat()) enterPressed_ = true;
+        } else if (!key->isAutoRepeat() && (!enter || enterPressed_)) {
+            // The release of an Enter that closed a message box must not start the search again.
+            if (enter) enterPressed_ = false;
+            edt_searchKeyUp(key->key());
+        }
     }
     return QObject::eventFilter(watched, e);
 }

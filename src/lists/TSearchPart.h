@@ -60,4 +60,5 @@ private:
     TSearchWidgets w_;
     TSearchHooks hooks_;
     bool searching_ = false;
+    bool enterPressed_ = false;   // an Enter went down in edt_search
 };

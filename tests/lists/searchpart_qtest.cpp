@@ -158,6 +158,11 @@ private slots:
         edt->setText(" \t ");
         part->btn_searchClick();
         QCOMPARE(messages, QStringList{QStringLiteral("关键字不能为空。")});
+        // Enter closes the box on its way down; its release alone must not ask again.
+        QTest::keyRelease(edt, Qt::Key_Return);
+        QCOMPARE(messages.size(), 1);
+        QTest::keyClick(edt, Qt::Key_Enter);
+        QCOMPARE(messages.size(), 2);
         QVERIFY(btn->isEnabled());
         QVERIFY(!part->Searching());
         QVERIFY(server->Requests().empty());
