@@ -66,7 +66,10 @@ class ShellWindowTest : public QObject {
         f = std::make_unique<TFrm_Main>();
         const std::string appDir = dir->Path();
         f->locateAppDir = [appDir] { return appDir; };
+        // A shown window starts its start-up sequence half a second after activation: keep it
+        // from opening the real wizard.
         f->networkPresent = [] { return true; };
+        f->showWizard = [] { return false; };
         f->FormCreate();
     }
 
