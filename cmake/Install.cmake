@@ -8,7 +8,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/vorlo.desktop DESTINATION share/applicat
 # Ruffle as scripts/install-ruffle.sh leaves it in the source tree; taken when it is there at
 # install time, so a build without it still installs.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/node_modules/@ruffle-rs/ruffle/
-        DESTINATION share/vorlo/ruffle OPTIONAL)
+        DESTINATION share/vorlo/ruffle OPTIONAL PATTERN "*.map" EXCLUDE)
 
 if(TARGET vorlo)
   # The icon is drawn in code; a small tool renders it to the theme's PNG sizes at build time.
