@@ -31,5 +31,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -q
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-scripts/install-ruffle.sh   # the Flash view's player, from npm
+scripts/install-ruffle.sh || echo "setup: Ruffle was not installed; the Flash page will say it cannot play"
 echo "setup: all packages present"

@@ -1,0 +1,103 @@
+#pragma once
+// A player under test: the play-list controller with real widgets, the real media player with a
+// null audio output, song files made with ffmpeg, and the modal dialogs answered.
+#include <QProcess>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/PlayList.h"
+#include "player/PlayerPart.h"
+#include "service/ConfigInfo.h"
+#include "service/SiteRules.h"
+#include "support/FixtureHttpServer.h"
+#include "support/TempFolder.h"
+#include "widgets/Dialogs.h"
+
+// A tone (or silence) of `seconds` made by ffmpeg; extra arguments choose the codec.
+inline bool MakeSong(const std::string& path, double seconds, const QStringList& codec,
+                     const QString& source = QStringLiteral("sine=frequency=440:sample_rate=22050")) {
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", source, "-t", QString::number(seconds)};
+    args << codec << QString::fromStdString(path);
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", args);
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
+}
+
+inline QStringList Mp3Codec() { return {"-c:a", "libmp3lame", "-b:a", "32k"}; }
+
+struct PlayerRig {
+    TempFolder folder;
+    QWidget window;
+    QTreeWidget* lv_list = new QTreeWidget(&window);
+    QProgressBar* pb1 = new QProgressBar(&window);
+    QWidget* pb2 = new QWidget(&window);
+    QToolButton* btn_loop = new QToolButton(&window);
+    QToolButton* btn_ran = new QToolButton(&window);
+    QTabWidget* pgc1 = new QTabWidget(&window);
+    QWidget* flashPage = new QWidget;
+    QWidget* wb1 = new QWidget(flashPage);
+    std::unique_ptr<TPlayerPart> part;
+
+    QStringList status, messages;
+    TDeleteChoice deleteAnswer{true, false};
+    int deleteAsked = 0;
+    FixtureHttpServer service;   // the lyrics search goes here
+
+    PlayerRig() {
+        lv_list->setColumnCount(6);
+        lv_list->setSelectionMode(QAbstractItemView::SingleSelection);
+        pgc1->addTab(new QWidget, "down");
+        pgc1->addTab(new QWidget, "play");
+        pgc1->addTab(flashPage, "Flash播放");
+        pb2->resize(300, 200);
+        btn_loop->setCheckable(true);
+        btn_ran->setCheckable(true);
+        ConfigInfo.SaveDir = folder.Path();
+        ConfigInfo.LoopPlay = ConfigInfo.RandomPlay = false;
+        DefaultHosts().search = service.Host();
+        Dialogs::SetResponder([this](const Dialogs::Request& r) {
+            messages << r.text;
+            return Dialogs::Answer{true, {}, {}};
+        });
+        TPlayerWidgets w{lv_list, pb1, pb2, btn_loop, btn_ran, pgc1, flashPage, wb1, &window};
+        TPlayerHooks hooks;
+        hooks.setStatus = [this](const QString& s) { status << s; };
+        hooks.confirmDelete = [this] {
+            ++deleteAsked;
+            return deleteAnswer;
+        };
+        part = std::make_unique<TPlayerPart>(w, hooks);
+        part->mp1.SetAudioOutput("null");
+    }
+    ~PlayerRig() {
+        part.reset();
+        Dialogs::SetResponder({});
+    }
+
+    // A row as the job list appends it (caption and folder), with an optional lyrics file.
+    QTreeWidgetItem* AddRow(const std::string& name, const std::string& lyrics = {}) {
+        auto* row = new QTreeWidgetItem(lv_list);
+        row->setText(PlayColumn::Name, QString::fromStdString(name));
+        row->setText(PlayColumn::Lyrics, QString::fromStdString(lyrics));
+        row->setText(PlayColumn::Folder, QString::fromStdString(folder.Path()));
+        return row;
+    }
+    QTreeWidgetItem* Row(int i) const { return lv_list->topLevelItem(i); }
+    void Select(QTreeWidgetItem* row) {
+        lv_list->clearSelection();
+        lv_list->setCurrentItem(row);
+        row->setSelected(true);
+    }
+    void Play(QTreeWidgetItem* row) {
+        Select(row);
+        part->Act_playExecute();
+    }
+    TPlayerMode Mode() { return part->mp1.Mode(); }
+};

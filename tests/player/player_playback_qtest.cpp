@@ -1,0 +1,285 @@
+// Playback with the real player (null audio output) on song files made by ffmpeg: the formats, a
+// file that is not audio, pause and resume, previous and next at the ends, the status timer with
+// its display and the end-of-song advance, and deleting rows.
+#include <QFile>
+#include <QtTest>
+
+#include "player_fixture.h"
+
+class PlayerPlaybackTest : public QObject {
+    Q_OBJECT
+    TempFolder songs_;
+    std::string mp3_, wma_, rm_, long_;
+
+    // Copies a made song into the rig's save folder under `name`.
+    static void Put(PlayerRig& rig, const std::string& from, const std::string& name) {
+        QFile::copy(QString::fromStdString(from), QString::fromStdString(rig.folder.File(name)));
+    }
+    // Three two-second MP3 rows.
+    static void ThreeRows(PlayerRig& rig, const std::string& mp3) {
+        for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) {
+            Put(rig, mp3, name);
+            rig.AddRow(name);
+        }
+    }
+    // Pauses the current song `msBeforeEnd` before its end and lets the timer show that place.
+    static void PauseNearEnd(PlayerRig& rig, int64_t msBeforeEnd) {
+        rig.part->Act_PsExecute();
+        rig.part->mp1.Seek(rig.part->mp1.Length() - msBeforeEnd);
+        rig.part->tmr_StatTimer();
+    }
+
+private slots:
+    void initTestCase() {
+        mp3_ = songs_.File("tone.mp3");
+        wma_ = songs_.File("tone.wma");
+        rm_ = songs_.File("tone.rm");
+        long_ = songs_.File("long.mp3");
+        QVERIFY(MakeSong(mp3_, 2, Mp3Codec()));
+        QVERIFY(MakeSong(wma_, 2, {"-c:a", "wmav2"}));
+        QVERIFY(MakeSong(rm_, 2, {"-ar", "44100"}));
+        QVERIFY(MakeSong(long_, 65 * 60, {"-c:a", "libmp3lame", "-b:a", "8k"},
+                         "anullsrc=r=8000:cl=mono"));
+    }
+
+    void playsEachFormatAndShowsTheTime_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("MP3") << "tone.mp3";
+        QTest::newRow("WMA") << "tone.wma";
+        QTest::newRow("RM") << "tone.rm";
+    }
+    void playsEachFormatAndShowsTheTime() {
+        QFETCH(QString, name);
+        PlayerRig rig;
+        Put(rig, songs_.File(name.toStdString()), name.toStdString());
+        QTreeWidgetItem* row = rig.AddRow(name.toStdString());
+        rig.Play(row);
+        QCOMPARE(rig.part->CurrentSong, row);
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+        QVERIFY(std::abs(rig.part->mp1.Length() - 2000) < 200);
+        QCOMPARE(rig.pb1->maximum(), int(rig.part->mp1.Length()));
+        QVERIFY(rig.part->tmr_Stat.isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(TPlayerPart::StateImageOf(row), 2, 5000);
+        QVERIFY(row->text(PlayColumn::Time).endsWith(" / 00:02") || row->text(PlayColumn::Time).endsWith(" / 00:01"));
+        QVERIFY(rig.messages.isEmpty());
+    }
+
+    void refusesAFileThatIsNotAudio() {
+        PlayerRig rig;
+        rig.folder.Write("text.mp3", std::string(4000, 'x'));
+        QTreeWidgetItem* row = rig.AddRow("text.mp3");
+        rig.Play(row);
+        QCOMPARE(rig.messages, QStringList{"未知音频格式，或文件已损坏！"});
+        QCOMPARE(rig.part->CurrentSong, row);   // already the failed row
+        QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
+        QVERIFY(!rig.part->tmr_Stat.isActive());
+        // Commands on a player with no file do nothing.
+        rig.part->Act_PsExecute();
+        rig.part->Act_PstopExecute();
+        rig.part->tmr_StatTimer();
+        QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
+    }
+
+    void missingFileStopsSilently() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        rig.Play(rig.Row(0));
+        QTreeWidgetItem* gone = rig.AddRow("gone.mp3");
+        rig.Play(gone);
+        QCOMPARE(rig.Mode(), TPlayerMode::Stopped);     // the playing song was stopped first
+        QCOMPARE(rig.part->CurrentSong, rig.Row(0));
+        QVERIFY(rig.messages.isEmpty());
+    }
+
+    void pausedSongResumesWhateverRowIsSelected() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        rig.Play(rig.Row(0));
+        rig.part->Act_PsExecute();
+        rig.part->tmr_StatTimer();
+        QCOMPARE(rig.Mode(), TPlayerMode::Paused);
+        QCOMPARE(TPlayerPart::StateImageOf(rig.Row(0)), 1);
+        rig.Play(rig.Row(2));
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+        QCOMPARE(rig.part->CurrentSong, rig.Row(0));
+        QCOMPARE(rig.part->mp1.FileName, rig.folder.File("one.mp3"));
+    }
+
+    void previousAndNextAtTheEnds_data() {
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("next in the middle") << true << false << 1 << 2;
+        QTest::newRow("next on the last, no loop") << true << false << 2 << 2;
+        QTest::newRow("next on the last, loop") << true << true << 2 << 0;
+        QTest::newRow("previous in the middle") << false << false << 1 << 0;
+        QTest::newRow("previous on the first, no loop") << false << false << 0 << 0;
+        QTest::newRow("previous on the first, loop") << false << true << 0 << 2;
+    }
+    void previousAndNextAtTheEnds() {
+        QFETCH(bool, next);
+        QFETCH(bool, loop);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        rig.btn_loop->setChecked(loop);
+        rig.part->btn_loopClick();
+        rig.Play(rig.Row(from));
+        rig.part->tmr_StatTimer();
+        next ? rig.part->Act_NextExecute() : rig.part->Act_prvExecute();
+        QCOMPARE(rig.part->CurrentSong, rig.Row(expected));
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+        if (expected != from) QCOMPARE(TPlayerPart::StateImageOf(rig.Row(from)), -1);
+    }
+
+    void previousAndNextWithoutACurrentSongDoNothing() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        rig.Select(rig.Row(1));
+        rig.part->Act_NextExecute();
+        rig.part->Act_prvExecute();
+        QVERIFY(rig.part->CurrentSong == nullptr);
+        QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
+    }
+
+    void loopAndShuffleButtonsSetTheFlagsAndHints() {
+        PlayerRig rig;
+        rig.btn_loop->setChecked(true);
+        rig.part->btn_loopClick();
+        QVERIFY(ConfigInfo.LoopPlay && !ConfigInfo.RandomPlay);
+        QCOMPARE(rig.btn_loop->toolTip(), "取消循环播放");
+        QCOMPARE(rig.btn_ran->toolTip(), "启用无序播放");
+        rig.btn_loop->setChecked(false);
+        rig.btn_ran->setChecked(true);
+        rig.part->btn_loopClick();
+        QVERIFY(!ConfigInfo.LoopPlay && ConfigInfo.RandomPlay);
+        QCOMPARE(rig.btn_loop->toolTip(), "启用循环播放");
+        QCOMPARE(rig.btn_ran->toolTip(), "取消无序播放");
+    }
+
+    void stopInTheLast100msAdvancesStopEarlierDoesNot() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        rig.Play(rig.Row(0));
+        PauseNearEnd(rig, 1000);
+        rig.part->Act_PstopExecute();
+        rig.part->tmr_StatTimer();
+        QCOMPARE(rig.part->CurrentSong, rig.Row(0));
+        QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
+        QVERIFY(!rig.part->tmr_Stat.isActive());
+        QCOMPARE(rig.pb1->value(), 0);
+        QCOMPARE(TPlayerPart::StateImageOf(rig.Row(0)), -1);
+
+        // Stopped when the last position shown was 50 ms before the end. (A seek that close would
+        // let the player run into the end by itself.)
+        rig.Play(rig.Row(0));
+        PauseNearEnd(rig, 1000);
+        rig.pb1->setValue(rig.pb1->maximum() - 50);
+        rig.part->Act_PstopExecute();
+        rig.part->tmr_StatTimer();
+        QCOMPARE(rig.part->CurrentSong, rig.Row(1));
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+    }
+
+    void aSongThatRunsOutIsFollowedByTheNext() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        rig.Play(rig.Row(1));
+        rig.part->mp1.Seek(rig.part->mp1.Length() - 300);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.part->CurrentSong, rig.Row(2), 15000);
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+        // The last row without loop: playback ends there.
+        rig.part->mp1.Seek(rig.part->mp1.Length() - 300);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.part->tmr_Stat.isActive(), 15000);
+        QCOMPARE(rig.part->CurrentSong, rig.Row(2));
+        QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
+    }
+
+    void shuffleWithOneRowReplaysIt() {
+        PlayerRig rig;
+        Put(rig, mp3_, "only.mp3");
+        QTreeWidgetItem* row = rig.AddRow("only.mp3");
+        rig.btn_ran->setChecked(true);
+        rig.part->btn_loopClick();
+        rig.Play(row);
+        rig.part->mp1.Seek(rig.part->mp1.Length() - 300);
+        // Ran out and started again: the position is back near the start.
+        QTRY_VERIFY_WITH_TIMEOUT(rig.part->mp1.Position() < 1000 && rig.Mode() == TPlayerMode::Playing &&
+                                     rig.part->tmr_Stat.isActive(), 15000);
+        QCOMPARE(rig.part->CurrentSong, row);
+    }
+
+    void longSongShowsMinutesWithoutHours() {
+        PlayerRig rig;
+        Put(rig, long_, "long.mp3");
+        QTreeWidgetItem* row = rig.AddRow("long.mp3");
+        rig.Play(row);
+        rig.part->tmr_StatTimer();
+        QVERIFY(std::abs(rig.part->mp1.Length() - 65 * 60 * 1000) < 2000);
+        QVERIFY2(row->text(PlayColumn::Time).endsWith(" / 05:00"), qPrintable(row->text(PlayColumn::Time)));
+        QCOMPARE(FormatPlayTime(65 * 1000), "01:05");
+        QCOMPARE(FormatPlayTime(4 * 60 * 1000 + 32 * 1000 + 999), "04:32");
+    }
+
+    void deletingThePausedSongIsRefused() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        rig.deleteAnswer = {true, true};
+        rig.Play(rig.Row(0));
+        rig.part->Act_PsExecute();
+        rig.Select(rig.Row(0));
+        rig.part->D3Click();
+        QCOMPARE(rig.messages, QStringList{"不能删除正在播放的歌曲"});
+        QCOMPARE(rig.lv_list->topLevelItemCount(), 3);
+        QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("one.mp3"))));
+    }
+
+    void deletingRowsWithAndWithoutTheirFiles() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        rig.Play(rig.Row(0));
+        rig.part->Act_PstopExecute();
+        // The stopped current song may go, and CurrentSong with it.
+        rig.deleteAnswer = {true, true};
+        rig.Select(rig.Row(0));
+        rig.part->D3Click();
+        QVERIFY(rig.part->CurrentSong == nullptr);
+        QCOMPARE(rig.lv_list->topLevelItemCount(), 2);
+        QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("one.mp3"))));
+        // Not confirmed: nothing happens.
+        rig.deleteAnswer = {false, true};
+        rig.Select(rig.Row(0));
+        rig.part->D3Click();
+        QCOMPARE(rig.lv_list->topLevelItemCount(), 2);
+        // The row only.
+        rig.deleteAnswer = {true, false};
+        rig.part->D3Click();
+        QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
+        QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("two.mp3"))));
+    }
+
+    void deleteAllKeepsThePlayingRow() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        rig.deleteAnswer = {true, true};
+        rig.Play(rig.Row(1));
+        rig.part->D4Click();
+        QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
+        QCOMPARE(rig.part->CurrentSong, rig.Row(0));
+        QCOMPARE(rig.Row(0)->text(PlayColumn::Name), "two.mp3");
+        QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("two.mp3"))));
+        QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("one.mp3"))));
+        // Once stopped, delete-all removes it too and no reference remains.
+        rig.part->Act_PstopExecute();
+        rig.part->D4Click();
+        QCOMPARE(rig.lv_list->topLevelItemCount(), 0);
+        QVERIFY(rig.part->CurrentSong == nullptr);
+        rig.part->Act_NextExecute();
+        rig.part->S3Click();
+    }
+};
+
+QTEST_MAIN(PlayerPlaybackTest)
+#include "player_playback_qtest.moc"
