@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QScreen>
@@ -377,6 +378,14 @@ void TFrm_Main::FormCreate() {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void TFrm_Main::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // The first showing counts as the first activation: a desktop whose window manager keeps the
+    // focus elsewhere (or none at all) must not hold the start-up back for ever.
+    if (!e->spontaneous())
+        FormActivate();
 }
 
 void TFrm_Main::FormActivate() {

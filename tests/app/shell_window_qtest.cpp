@@ -217,10 +217,13 @@ private slots:
         ConfigInfo.Show_Wiz = true;
         int wizards = 0;
         f->showWizard = [&] { ++wizards; return false; };
-        f->FormActivate();
+        f->show();
         QVERIFY(f->tmr1.isActive());
         QTRY_COMPARE_WITH_TIMEOUT(wizards, 1, 10000);
+        // Activated again (after another program had the focus), hidden and shown again.
         f->FormActivate();
+        f->hide();
+        f->show();
         QVERIFY(!f->tmr1.isActive());
         QTest::qWait(700);
         QCOMPARE(wizards, 1);
