@@ -122,7 +122,10 @@ bool TLyricsLookup::ProbeUrl(const std::string& url) const {
 }
 
 std::string TLyricsLookup::Download(const std::string& url) const {
-    const std::string path = GetTempFolder() + RandomLetters(8) + ".lrc";
+    // No temporary folder (its variable names a missing one): nowhere to put the lyrics.
+    const std::string folder = GetTempFolder();
+    if (folder.empty() || !QDir(QString::fromStdString(folder)).exists()) return {};
+    const std::string path = folder + RandomLetters(8) + ".lrc";
     std::string answer;
     try {
         std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);

@@ -1,0 +1,283 @@
+// The lyrics lookup against a fixture service on 127.0.0.1: the search word and address, the first
+// LRC link, the ".lrc" check, the link check (also one that never answers), the download into
+// the temporary folder, and how the play command uses the association, the web and their failures.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "player/LyricsLookup.h"
+#include "player/LyricsView.h"
+#include "platform/TextCodec.h"
+#include "player_fixture.h"
+
+namespace {
+
+const std::string kLrc = "[ti:Song]\n[00:00.50]first line\n[00:01.20]second line\n";
+
+std::string ResultPage(const std::string& link) {
+    return Utf8ToGb18030("<html><body><p>歌词搜索</p><a href=\"" + link + "\" >LRC歌词</a>\n"
+                         "<a href=\"http://127.0.0.1:1/second.lrc\" >LRC歌词</a></body></html>");
+}
+
+// Accepts connections into its backlog and never answers them.
+struct SilentServer {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    SilentServer() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&a), len) == 0 && listen(fd, 8) == 0 &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+    }
+    ~SilentServer() { close(fd); }
+};
+
+// The value of a query parameter as sent.
+std::string QueryValue(const std::string& query, const std::string& name) {
+    const size_t at = ("&" + query).find("&" + name + "=");
+    if (at == std::string::npos) return {};
+    const size_t from = at + name.size() + 1;
+    return query.substr(from, query.find('&', from) - from);
+}
+
+}  // namespace
+
+class LookupWebTest : public QObject {
+    Q_OBJECT
+    TempFolder songs_;
+    std::string mp3_;
+    TempFolder temp_;          // the temporary folder downloads go to
+    QByteArray savedTmpDir_;
+
+private slots:
+    void initTestCase() {
+        mp3_ = songs_.File("tone.mp3");
+        QVERIFY(MakeSong(mp3_, 2, Mp3Codec()));
+        savedTmpDir_ = qgetenv("TMPDIR");
+    }
+    void init() { qputenv("TMPDIR", QByteArray::fromStdString(temp_.Path())); }
+    void cleanup() { qputenv("TMPDIR", savedTmpDir_); }
+
+    void searchWordOfTheFileName_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("dotted") << "a.b.mp3" << "a";
+        QTest::newRow("blank") << "my song.mp3" << "my+song";
+        QTest::newRow("artist - title") << "Artist - Title.mp3" << "Artist+-+Title";
+        QTest::newRow("no extension") << "plain" << "plain";
+    }
+    void searchWordOfTheFileName() {
+        QFETCH(QString, file);
+        QFETCH(QString, word);
+        QCOMPARE(QString::fromStdString(LyricsSearchWord(file.toStdString())), word);
+        FixtureHttpServer service;
+        DefaultHosts().search = service.Host();
+        TLyricsLookup().FindLyricsOnWeb(file.toStdString());
+        QCOMPARE(service.Requests().size(), size_t(1));
+        const FixtureRequest r = service.Requests()[0];
+        QCOMPARE(r.path, "/m");
+        QCOMPARE(QString::fromStdString(QueryValue(r.query, "word")), word);
+        QCOMPARE(QueryValue(r.query, "tn"), "vorlomp3lyric");
+        QCOMPARE(QueryValue(r.query, "ct"), "150994944");
+    }
+
+    void downloadsTheFirstLrcLinkIntoTheTemporaryFolder() {
+        FixtureHttpServer service;
+        DefaultHosts().search = service.Host();
+        service.Route("/m", FixtureResponse::Text(ResultPage(service.Url("/lrc/7.lrc"))));
+        service.Route("/lrc/7.lrc", FixtureResponse::Text(kLrc, "text/plain"));
+        const std::string first = TLyricsLookup().FindLyricsOnWeb("song.mp3");
+        const std::string second = TLyricsLookup().FindLyricsOnWeb("song.mp3");
+        QVERIFY(QRegularExpression("^" + QRegularExpression::escape(QString::fromStdString(temp_.Path())) +
+                                   "[a-z]{8}\\.lrc$").match(QString::fromStdString(first)).hasMatch());
+        QCOMPARE(TempFolder::Read(first), kLrc);
+        QVERIFY(second != first && TempFolder::Read(second) == kLrc);
+        std::vector<std::string> methods;
+        for (const FixtureRequest& r : service.Requests()) methods.push_back(r.method + " " + r.path);
+        QCOMPARE(methods, (std::vector<std::string>{"GET /m", "HEAD /lrc/7.lrc", "GET /lrc/7.lrc",
+                                                     "GET /m", "HEAD /lrc/7.lrc", "GET /lrc/7.lrc"}));
+    }
+
+    void findsNothingWhen_data() {
+        QTest::addColumn<QString>("link");        // path of the first LRC link; empty: no link
+        QTest::addColumn<int>("searchStatus");
+        QTest::addColumn<int>("probeStatus");
+        QTest::addColumn<int>("fileStatus");
+        QTest::addColumn<QString>("lastRequest");
+        QTest::newRow("no LRC link") << "" << 200 << 200 << 200 << "GET /m";
+        QTest::newRow("link without .lrc") << "/lyrics/7.txt" << 200 << 200 << 200 << "GET /m";
+        QTest::newRow("search refused (HTTP 500)") << "/lrc/7.lrc" << 500 << 200 << 200 << "GET /m";
+        QTest::newRow("link check 404") << "/lrc/7.lrc" << 200 << 404 << 200 << "HEAD /lrc/7.lrc";
+        QTest::newRow("download 403") << "/lrc/7.lrc" << 200 << 200 << 403 << "GET /lrc/7.lrc";
+    }
+    void findsNothingWhen() {
+        QFETCH(QString, link);
+        QFETCH(int, searchStatus);
+        QFETCH(int, probeStatus);
+        QFETCH(int, fileStatus);
+        QFETCH(QString, lastRequest);
+        FixtureHttpServer service;
+        DefaultHosts().search = service.Host();
+        FixtureResponse page = FixtureResponse::Text(
+            link.isEmpty() ? "<html>nothing</html>" : ResultPage(service.Url(link.toStdString())));
+        page.status = searchStatus;
+        service.Route("/m", page);
+        service.Route(link.toStdString(), [&](const FixtureRequest& r) {
+            FixtureResponse file = FixtureResponse::Text(kLrc, "text/plain");
+            file.status = r.method == "HEAD" ? probeStatus : fileStatus;
+            return file;
+        });
+        QCOMPARE(TLyricsLookup().FindLyricsOnWeb("song.mp3"), std::string());
+        const FixtureRequest last = service.Requests().back();
+        QCOMPARE(QString::fromStdString(last.method + " " + last.path), lastRequest);
+    }
+
+    void linkWithLrcAnywhereIsTaken() {
+        FixtureHttpServer service;
+        DefaultHosts().search = service.Host();
+        service.Route("/m", FixtureResponse::Text(ResultPage(service.Url("/get.lrc.php"))));
+        service.Route("/get.lrc.php", FixtureResponse::Text(kLrc, "text/plain"));
+        QCOMPARE(TempFolder::Read(TLyricsLookup().FindLyricsOnWeb("song.mp3")), kLrc);
+    }
+
+    void linkCheckThatNeverAnswersIsGivenUp() {
+        SilentServer silent;
+        QVERIFY(silent.port > 0);
+        FixtureHttpServer service;
+        DefaultHosts().search = service.Host();
+        service.Route("/m", FixtureResponse::Text(ResultPage("http://127.0.0.1:" + std::to_string(silent.port) + "/x.lrc")));
+        TLyricsLookup lookup;
+        lookup.ProbeTimeout = std::chrono::milliseconds(1500);
+        int ticks = 0;   // the window keeps working during the wait
+        QTimer beat;
+        connect(&beat, &QTimer::timeout, [&] { ++ticks; });
+        beat.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(lookup.FindLyricsOnWeb("song.mp3"), std::string());
+        QVERIFY(clock.elapsed() >= 1400 && clock.elapsed() < 20000);
+        QVERIFY(ticks > 10);
+    }
+
+    void lyricsPageOfTenMegabytes() {
+        FixtureHttpServer service;
+        DefaultHosts().search = service.Host();
+        std::string page;
+        page.reserve(10 << 20);
+        while (page.size() < (10u << 20)) page += "<tr><td><a href=\"/song/1.html\" >歌曲</a></td></tr>\n";
+        service.Route("/m", FixtureResponse::Text(Utf8ToGb18030(page) + ResultPage(service.Url("/lrc/big.lrc"))));
+        service.Route("/lrc/big.lrc", FixtureResponse::Text(kLrc, "text/plain"));
+        QCOMPARE(TempFolder::Read(TLyricsLookup().FindLyricsOnWeb("song.mp3")), kLrc);
+    }
+
+    void missingTemporaryFolderFindsNothing() {
+        FixtureHttpServer service;
+        DefaultHosts().search = service.Host();
+        service.Route("/m", FixtureResponse::Text(ResultPage(service.Url("/lrc/7.lrc"))));
+        service.Route("/lrc/7.lrc", FixtureResponse::Text(kLrc, "text/plain"));
+        qputenv("TMPDIR", QByteArray::fromStdString(temp_.File("gone/away")));
+        QCOMPARE(TLyricsLookup().FindLyricsOnWeb("song.mp3"), std::string());
+    }
+
+    // ---- the play command's lyrics
+
+    void associatedLyricsAreUsedWithoutAnyFetch() {
+        PlayerRig rig;
+        QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
+        const std::string lrc = rig.folder.Write("mine.lrc", kLrc);
+        rig.Play(rig.AddRow("song.mp3", lrc));
+        QVERIFY(rig.service.Requests().empty());
+        QCOMPARE(rig.part->Lrc.SourceName(), lrc);
+        QCOMPARE(rig.status, (QStringList{"正在加载歌词。", ""}));
+        QVERIFY(rig.part->LyricsView()->Running());
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+    }
+
+    void missingAssociatedFileIsSearched() {
+        PlayerRig rig;
+        rig.service.Route("/m", FixtureResponse::Text(ResultPage(rig.service.Url("/lrc/7.lrc"))));
+        rig.service.Route("/lrc/7.lrc", FixtureResponse::Text(kLrc, "text/plain"));
+        QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
+        rig.Play(rig.AddRow("song.mp3", rig.folder.File("deleted.lrc")));
+        QCOMPARE(rig.service.Requests().size(), size_t(3));
+        QCOMPARE(rig.status, (QStringList{"正在搜索歌词，请稍候...", "正在加载歌词。", ""}));
+        QCOMPARE(rig.part->Lrc.LineCount(), 2);
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+    }
+
+    void failedSearchOrUnreadableLyricsStillPlay_data() {
+        QTest::addColumn<int>("searchStatus");
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("finalStatus");
+        QTest::newRow("search refused") << 500 << false << "未找到歌词。";
+        QTest::newRow("nothing found") << 200 << false << "未找到歌词。";
+        QTest::newRow("unreadable lyrics") << 200 << true << "加载歌词失败。";
+    }
+    void failedSearchOrUnreadableLyricsStillPlay() {
+        QFETCH(int, searchStatus);
+        QFETCH(bool, unreadable);
+        QFETCH(QString, finalStatus);
+        PlayerRig rig;
+        FixtureResponse page = FixtureResponse::Text("<html></html>");
+        page.status = searchStatus;
+        rig.service.Route("/m", page);
+        QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
+        std::string lyrics;
+        if (unreadable) {   // a folder where the lyrics file should be
+            lyrics = rig.folder.File("folder.lrc");
+            QDir().mkpath(QString::fromStdString(lyrics));
+        }
+        rig.Play(rig.AddRow("song.mp3", lyrics));
+        QCOMPARE(rig.status.last(), finalStatus);
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+        QVERIFY(rig.part->tmr_Stat.isActive());
+    }
+
+    void saveAndAssociateIsReadBackByTheNextScan() {
+        PlayerRig rig;
+        QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
+        const std::string lrc = rig.folder.Write("web.lrc", kLrc);
+        QTreeWidgetItem* row = rig.AddRow("song.mp3", lrc);
+        rig.part->S3Click();   // no current song yet: nothing
+        QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("Lrc"))));
+        rig.Play(row);
+        rig.part->S3Click();
+        const std::string saved = rig.folder.File("Lrc/song.lrc");
+        QCOMPARE(row->text(PlayColumn::Lyrics), QString::fromStdString(saved));
+        TLrc back;
+        back.Load(saved);
+        QCOMPARE(back.LineCount(), 2);
+        QCOMPARE(ReadLrcAssociation(rig.folder.Path(), rig.folder.File("SONG.MP3")), saved);
+        QVERIFY(TempFolder::Read(rig.folder.File("LrcAss.ini")).find("[Associate]") != std::string::npos);
+
+        QTreeWidget next;
+        next.setColumnCount(5);
+        ScanPlayList(&next, rig.folder.Path());
+        QList<QTreeWidgetItem*> found = next.findItems("song.mp3", Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0]->text(PlayColumn::Lyrics), QString::fromStdString(saved));
+    }
+
+    void saveWithoutTheSaveFolderDoesNothing() {
+        PlayerRig rig;
+        QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
+        QTreeWidgetItem* row = rig.AddRow("song.mp3", rig.folder.Write("web.lrc", kLrc));
+        rig.Play(row);
+        ConfigInfo.SaveDir = rig.folder.File("missing");
+        rig.part->S3Click();
+        QCOMPARE(row->text(PlayColumn::Lyrics), QString::fromStdString(rig.folder.File("web.lrc")));
+        QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("missing"))));
+    }
+};
+
+QTEST_MAIN(LookupWebTest)
+#include "lookup_web_qtest.moc"
