@@ -24,8 +24,12 @@ Answer ShowReal(QWidget* parent, const Request& r) {
     Answer a;
     switch (r.kind) {
     case Kind::Message:
-        QMessageBox::information(parent, ApplicationTitle(), r.text);
+    {
+        // A plain box: the text and one OK button, no icon.
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), r.text, QMessageBox::Ok, parent);
+        box.exec();
         a.accepted = true;
+    }
         break;
     case Kind::Confirm:
         a.accepted = QMessageBox::question(parent, ApplicationTitle(), r.text,
