@@ -26,6 +26,10 @@ TFlashWebView::TFlashWebView(const QString& ruffleFolder, QWidget* parent) : QWe
     connect(page, &QWebEnginePage::titleChanged, this, [this](const QString& t) { TitleChanged(t); });
 }
 
+TFlashWebView::~TFlashWebView() {
+    delete page();   // before its profile, which is an older child of this view
+}
+
 void TFlashWebView::Navigate(const QString& swfPath) {
     scheme_->SetMovie(swfPath);
     load(TFlashSchemeHandler::PageUrl(++serial_));

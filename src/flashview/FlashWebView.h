@@ -19,6 +19,7 @@ protected:
 class TFlashWebView : public QWebEngineView, public TFlashView {
 public:
     TFlashWebView(const QString& ruffleFolder, QWidget* parent);
+    ~TFlashWebView() override;
     QWidget* Widget() override { return this; }
     void Navigate(const QString& swfPath) override;
 

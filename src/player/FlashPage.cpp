@@ -29,8 +29,10 @@ TFlashPage::TFlashPage(QWidget* wb1, QObject* parent) : QObject(parent), wb1_(wb
 bool TFlashPage::EnsureView() {
     if (view_) return true;
     loadError_ = QStringLiteral("找不到Flash播放组件");
+    // WebEngine loaded late crashes unless the application shares OpenGL contexts from its start.
+    const bool canHostWebEngine = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
     for (const QString& path : PluginCandidates()) {
-        if (!QFileInfo::exists(path)) continue;
+        if (!QFileInfo::exists(path) || !canHostWebEngine) continue;
         QPluginLoader loader(path);
         auto* factory = qobject_cast<TFlashViewFactory*>(loader.instance());
         if (!factory) {
