@@ -13,5 +13,10 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 
-cd "$BUILD_DIR"
-ctest --output-on-failure -j2 "$@"
+status=0
+(cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@") || status=$?
+# A minute of fuzzing per input reader after the full test run (FUZZ_SECONDS=0 skips it).
+if [ $# -eq 0 ] && [ "${FUZZ_SECONDS:-60}" != 0 ]; then
+  scripts/fuzz.sh "${FUZZ_SECONDS:-60}" || status=1
+fi
+exit "$status"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds with AddressSanitizer into build/asan (or $ASAN_BUILD_DIR) and runs the tests that
+# exercise worker threads the most: the download jobs (transfers, address lookup, scheduling,
+# stopping and deleting while workers run), the song lists (search and chart workers, the wait
+# window) and the thread class itself. Extra arguments go to ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh >/dev/null
+build=${ASAN_BUILD_DIR:-build/asan}
+
+tests=(tthread_test)
+for f in tests/jobs/*_test.cpp tests/jobs/*_qtest.cpp tests/lists/*_test.cpp tests/lists/*_qtest.cpp; do
+  [ -e "$f" ] && tests+=("$(basename "$f" .cpp)")
+done
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLO_ASAN=ON \
+  -DVORLO_BUILD_BENCH=OFF -DVORLO_BUILD_FLASH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${tests[@]}" vorlo-demo-service
+
+scratch=$(mktemp -d /tmp/vorlo-asan.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_CACHE_HOME=$scratch/cache XDG_DATA_HOME=$scratch/data
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/asan-leaks.supp:print_suppressions=0}
+
+regex="^($(IFS='|'; echo "${tests[*]}"))\$"
+ctest --test-dir "$build" --output-on-failure -j2 -R "$regex" "$@"
