@@ -149,6 +149,7 @@ void TDownSongThread::Execute(const SyncFn& synchronize)
         if (succeeded_) {
             if (progressPending_) job.SetRowText(jcSpeed, speedText_);
             job.State = jsCompleted;
+            job.WroteSongFile = job.WroteSongFile || wroteFile_;
             job.AddLog("下载完成。", jiClock);
             job.SetRowText(jcProgress, "100%");
         } else {
@@ -156,7 +157,6 @@ void TDownSongThread::Execute(const SyncFn& synchronize)
             job.State = jsFailed;
             job.SetRowText(jcProgress, "0%");
             job.SetRowText(jcSpeed, "0.0");
-            if (!filePath_.empty()) DeletePath(filePath_, false);
         }
     });
     if (closed && !Terminated()) link_->Post(WM_TRANSFER_DONE, slot_, 0);
@@ -201,6 +201,7 @@ void TDownSongThread::RunRequest()
         if (succeeded_ && !body_.empty()) {
             errorText_ = WriteSongFile(filePath_, body_);
             succeeded_ = errorText_.empty();
+            wroteFile_ = succeeded_;
         }
     } else if (status >= 400 && status != 401 && status != 407) {
         errorText_ = "下载失败，错误信息：(" + std::to_string(status) + ")" + result.reason;

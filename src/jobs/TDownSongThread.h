@@ -92,6 +92,7 @@ private:
     // The worker's own.
     SyncFn synchronize_;
     bool succeeded_ = false;
+    bool wroteFile_ = false;   // this attempt wrote the song file
     std::string errorText_;
     int32_t docSize_ = 0;
     int32_t position_ = 0;

@@ -91,7 +91,8 @@ void TJob::TransferEnded()
     const bool skipped = Transfer && Transfer->SkipRequested();
     if (IsBelowMinSize(*this, Entry->FileSize) || skipped) {
         State = jsFailed;
-        if (!Entry->LocalPath.empty() && std::filesystem::exists(Entry->LocalPath)) DeletePath(Entry->LocalPath, false);
+        if (WroteSongFile && std::filesystem::exists(Entry->LocalPath)) DeletePath(Entry->LocalPath, false);
+        WroteSongFile = false;
     }
     if (Transfer) {
         Transfer->AbortRequest(true);
@@ -149,7 +150,7 @@ void TJob::Finish()
     std::unique_ptr<TJob> released;   // a deleted job goes once it has given its place back
     if (DeleteRequested) {
         std::error_code error;
-        if (!Entry->LocalPath.empty() && std::filesystem::exists(Entry->LocalPath, error) &&
+        if (WroteSongFile && std::filesystem::exists(Entry->LocalPath, error) &&
             !DeletePath(Entry->LocalPath, false))
             AddLog("文件删除失败。", jiError);
         owner_.RemoveRow(*this);

@@ -48,6 +48,9 @@ public:
     int32_t AttemptNo = 0;
     JobClock::time_point LastProgress;
     bool DeleteRequested = false;
+    // A failed attempt writes nothing, so a file at LocalPath that this job did not write is the
+    // user's (an earlier download of the same name) and must survive the job's failure or deletion.
+    bool WroteSongFile = false;
     TConfigInfo Config;
     TSongRow Entry;
     QTimer StallTimer;

@@ -195,6 +195,25 @@ TEST_F(TransferTest, ZeroLengthWithZeroMinimumIsSkippedForTheMissingSize)
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 
+// A song already in the save folder under the target name is the user's: a job for the same name
+// that fails, or that is deleted, leaves it as it was.
+TEST_F(TransferTest, FailedJobLeavesAnEarlierFileOfTheSameNameAlone)
+{
+    const std::string earlier = Bytes(4000, 'e');
+    dir.Write("song.mp3", earlier);
+    FixtureResponse gone;
+    gone.status = 404;
+    gone.reason = "Not Found";
+    server.Route("/gone/song.mp3", gone);
+    Finished(AddSearchJob(server.Url("/gone/song.mp3"))->Slot);
+    EXPECT_EQ(TempFolder::Read(dir.File("song.mp3")), earlier);
+
+    ConfigInfo.MinMp3 = 1.0;
+    server.Route("/tiny/song.mp3", FixtureResponse::Text(Bytes(100)));
+    Finished(AddSearchJob(server.Url("/tiny/song.mp3"))->Slot);
+    EXPECT_EQ(TempFolder::Read(dir.File("song.mp3")), earlier);
+}
+
 TEST_F(TransferTest, MinimumSizeIsExactToTheByte)
 {
     ConfigInfo.MinMp3 = 3.0;
