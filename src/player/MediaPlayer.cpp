@@ -51,6 +51,8 @@ void TMediaPlayer::EnsureCore() {
         {"config", "no"}, {"terminal", "no"}, {"video", "no"}, {"audio-display", "no"},
         {"input-default-bindings", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"osc", "no"},
         {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"}, {"ao", ao_.c_str()},
+        // Without a sound device a song still runs its course (silently) instead of standing still.
+        {"audio-fallback-to-null", "yes"},
         // Only local files: a song that turns out to name other sources is not followed there.
         {"demuxer-lavf-o", "protocol_whitelist=[file]"}, {"load-unsafe-playlists", "no"},
     };
