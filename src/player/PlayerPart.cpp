@@ -34,7 +34,11 @@ TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, TPlayerHooks hooks, QObj
     connect(&tmr_Stat, &QTimer::timeout, this, [this] { tmr_StatTimer(); });
 }
 
-TPlayerPart::~TPlayerPart() = default;
+TPlayerPart::~TPlayerPart() {
+    // The lyrics view, its menu and the rest hold on to the document and the player: they go first.
+    const QObjectList helpers = children();
+    qDeleteAll(helpers);
+}
 
 void TPlayerPart::ScanPlayList() {
     ::ScanPlayList(w_.lv_list, ConfigInfo.SaveDir);
