@@ -50,6 +50,8 @@ private slots:
         bool pluginBuilt = false;
         for (const QString& path : TFlashPage::PluginCandidates()) pluginBuilt |= QFile::exists(path);
         if (!pluginBuilt) QSKIP("the Flash view plug-in is not built (Qt WebEngine missing)");
+        if (!QFile::exists(VORLO_SOURCE_DIR "/node_modules/@ruffle-rs/ruffle/ruffle.js"))
+            QSKIP("Ruffle is not installed (scripts/install-ruffle.sh could not reach npm)");
 
         PlayerRig rig;
         rig.window.resize(400, 300);
