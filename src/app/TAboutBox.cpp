@@ -1,5 +1,6 @@
 #include "app/TAboutBox.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -7,9 +8,14 @@
 #include <QVBoxLayout>
 
 #include "app/Pictures.h"
+#include "service/WebHelpers.h"
 
 QString VersionNumbers() {
-    return QString("%1.%2").arg(VORLO_VERSION_MAJOR).arg(VORLO_VERSION_MINOR);
+    // The version record the build writes into the executable; the file version's most
+    // significant half holds major (high 16 bits) and minor (low 16 bits).
+    TVersionBlock block{};
+    GetFileVersion(QCoreApplication::applicationFilePath().toStdString(), block);
+    return QString("%1.%2").arg(block[2] >> 16).arg(block[2] & 0xFFFF);
 }
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {

@@ -19,5 +19,5 @@ private:
     void FormShow();
 };
 
-// "major.minor" of the program's version.
+// "major.minor" from the version record of the running executable.
 QString VersionNumbers();
