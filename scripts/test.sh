@@ -15,7 +15,11 @@ unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 
 status=0
 (cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@") || status=$?
-# A minute of fuzzing per input reader after the full test run (FUZZ_SECONDS=0 skips it).
+# After the full test run: the threaded tests again under AddressSanitizer (ASAN=0 skips it), and
+# a minute of fuzzing per input reader (FUZZ_SECONDS=0 skips it).
+if [ $# -eq 0 ] && [ "${ASAN:-1}" != 0 ]; then
+  scripts/test-asan.sh || status=1
+fi
 if [ $# -eq 0 ] && [ "${FUZZ_SECONDS:-60}" != 0 ]; then
   scripts/fuzz.sh "${FUZZ_SECONDS:-60}" || status=1
 fi
