@@ -2,20 +2,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "platform/HttpClient.h"
 #include "platform/IniFile.h"
 #include "player/Lrc.h"
+#include "service/DispatchingRequest.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
 
@@ -24,33 +20,6 @@ const char* const kLrcAssociationSection = "Associate";
 namespace {
 
 constexpr const char* kLrcLinkPattern = R"re(<a href="([^"]+?)" >LRC歌词</a>)re";
-
-// Runs the request on a worker while this (the window's) thread keeps dispatching events. With a
-// time limit, a request still running then is aborted and nullopt returned.
-std::optional<HttpResult> PerformWhileDispatching(HttpClient& client, const HttpRequest& request,
-                                                  std::optional<std::chrono::milliseconds> limit) {
-    if (!QCoreApplication::instance()) return client.Perform(request);
-    QEventLoop loop;
-    HttpResult result;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        result = client.Perform(request);
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    QTimer deadline;
-    if (limit) {
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        deadline.start(*limit);
-    }
-    if (!done) loop.exec();
-    const bool finished = done;
-    if (!finished) client.Abort();   // too late, or the application is quitting
-    worker.join();
-    if (!finished) return std::nullopt;
-    return result;
-}
 
 HttpRequest IcsRequest(const std::string& url) {
     HttpRequest request;

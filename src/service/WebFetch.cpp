@@ -1,40 +1,8 @@
 #include "service/WebHelpers.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
-
-#include <atomic>
-#include <thread>
-
 #include "platform/HttpClient.h"
 #include "platform/TextCodec.h"
-
-namespace {
-
-// On the main thread the transfer runs on a worker while this thread keeps dispatching events,
-// so the window stays alive; if the event loop is told to end, the transfer is given up.
-HttpResult PerformKeepingEventsAlive(const HttpRequest& request)
-{
-    HttpClient client;
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return client.Perform(request);
-
-    QEventLoop loop;
-    HttpResult result;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        result = client.Perform(request);
-        done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    if (!done) loop.exec();
-    if (!done) client.Abort();   // the loop ended early: the application is quitting
-    worker.join();
-    return result;
-}
-
-}  // namespace
+#include "service/DispatchingRequest.h"
 
 std::string FetchPageText(const std::string& url)
 {
@@ -65,7 +33,8 @@ std::string FetchHttpText(const std::string& url)
     request.agent = HttpRequest::Agent::Ics;
     request.http10 = true;
     request.maxRedirects = 5;
-    const HttpResult result = PerformKeepingEventsAlive(request);
+    HttpClient client;
+    const HttpResult result = PerformWhileDispatching(client, request).value_or(HttpResult{});
     if (result.status >= 400 && result.status != 401 && result.status != 407)
         throw HttpStatusError(result.status, result.reason);
     if (!result.transportOk || result.status != 200) return {};
