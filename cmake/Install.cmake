@@ -5,10 +5,14 @@ include_guard(GLOBAL)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/vorlo.desktop DESTINATION share/applications)
 
-# Ruffle as scripts/install-ruffle.sh leaves it in the source tree; taken when it is there at
-# install time, so a build without it still installs.
+# The Flash view plug-in in lib/vorlo/, where the player looks after its own folder, with Ruffle
+# in "ruffle" beside it, where the plug-in looks first. Ruffle is taken as scripts/install-ruffle.sh
+# leaves it in the source tree when it is there at install time, so a build without it still installs.
+if(TARGET vorlo_flashview)
+  install(TARGETS vorlo_flashview LIBRARY DESTINATION lib/vorlo)
+endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/node_modules/@ruffle-rs/ruffle/
-        DESTINATION share/vorlo/ruffle OPTIONAL PATTERN "*.map" EXCLUDE)
+        DESTINATION lib/vorlo/ruffle OPTIONAL PATTERN "*.map" EXCLUDE)
 
 if(TARGET vorlo)
   # The icon is drawn in code; a small tool renders it to the theme's PNG sizes at build time.

@@ -29,7 +29,7 @@ for t in "${targets[@]}"; do
     failed+=("$t")
     tail -n 60 "$build/$t.log" >&2
   fi
-  grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$build/$t.log" | tr '\n' ' ' || true
+  grep -aE '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)' "$build/$t.log" | tail -n 3 | tr '\n' ' ' || true
   echo
 done
 if [ ${#failed[@]} -gt 0 ]; then

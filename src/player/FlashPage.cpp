@@ -14,7 +14,10 @@ constexpr const char* kPluginFile = "vorlo_flashview.so";
 }
 
 QStringList TFlashPage::PluginCandidates() {
-    QStringList candidates{QDir(QCoreApplication::applicationDirPath()).filePath(kPluginFile)};
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    // Beside the program (the build tree), or where `cmake --install` puts it: <prefix>/lib/vorlo/.
+    QStringList candidates{programFolder.filePath(kPluginFile),
+                           programFolder.filePath(QStringLiteral("../lib/vorlo/") + kPluginFile)};
 #ifdef VORLO_FLASHVIEW_DIR
     candidates << QDir(QStringLiteral(VORLO_FLASHVIEW_DIR)).filePath(kPluginFile);
 #endif
