@@ -10,6 +10,7 @@
 namespace {
 
 const char* const kPlaceholder = "------";
+const size_t kMaxRecordBytes = size_t(16) << 20;
 
 int32_t ClampToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -65,6 +66,9 @@ void TLrc::Parse() {
     if (auto offset = LrcReader::HeaderTag(whole, "offset"))
         Head_.TagOffset = LrcReader::ParseInt32(*offset).value_or(0);
 
+    // Each time of a line copies the line's text, so a long line full of times would need memory
+    // of the square of its length; the records stop far above anything real lyrics need.
+    size_t recordBytes = 0;
     for (const auto& raw : RawLines_) {
         std::string line = raw;
         LrcReader::FoldAsciiLower(line);
@@ -73,8 +77,11 @@ void TLrc::Parse() {
         std::string text = line.substr(textBegin);
         if (text.empty()) text = kPlaceholder;
         // Every time in the line counts, the lyric text included ("see you at 9:30").
-        for (auto t = LrcReader::FindTime(line, 0); t; t = LrcReader::FindTime(line, t->end))
+        for (auto t = LrcReader::FindTime(line, 0); t; t = LrcReader::FindTime(line, t->end)) {
+            if (recordBytes + text.size() + sizeof(TLrcLine) > kMaxRecordBytes) break;
+            recordBytes += text.size() + sizeof(TLrcLine);
             Lines_.push_back(TLrcLine{text, t->ms});
+        }
     }
     LrcReader::SortByTime(Lines_);
     if (!Lines_.empty()) EndTime_ = ClampToInt32(ShownAt(LineCount() - 1));
