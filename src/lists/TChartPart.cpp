@@ -12,6 +12,8 @@
 #include "lists/ListItemRow.h"
 #include "lists/TFrm_Wait.h"
 #include "lists/TGetTopThread.h"
+#include "platform/DateTime.h"
+#include "platform/IniFile.h"
 #include "service/ConfigInfo.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
@@ -138,8 +140,17 @@ void TChartPart::RefreshFinished(TChartLists charts, bool cacheSaved) {
         w_.pbar->setValue(0);
         w_.pbar->setVisible(false);
     }
-    // The time-based refresh needs to know when the cache was last written.
-    if (cacheSaved) ConfigInfo.LastTime = Now();
+    // The time-based refresh needs to know when the cache was last written. It goes into the
+    // settings file at once: the exit's save writes LastTime only once the stored one has aged, so
+    // a time set only here would never reach the file.
+    if (cacheSaved) {
+        ConfigInfo.LastTime = Now();
+        try {
+            IniFile(AppDir() + "config.ini").WriteString("Config", "LastTime", DateTimeToText(ConfigInfo.LastTime));
+        } catch (const std::exception&) {
+            // An unwritable settings file is reported by the exit's save.
+        }
+    }
     Frm_Wait->Finish();
 }
 
