@@ -106,13 +106,24 @@ private slots:
         appDir.Write("config.ini",
                      "[Job]\nMaxJob=5\nMinSpeed=5\nMaxTime=8\n"
                      "[Config]\nShow_Wiz=0\nAutoPlay=0\nSaveDir=" + appDir.Path() + "\n");
+    }
+
+    // Each row is a run of the program of its own: a chart row keeps the target file of its first
+    // transfer for every later job of the same row, so a row's song must not have been fetched before.
+    void init() {
         f = StartProgram(appDir.Path());
         f->show();
-        // The start-up fetches the charts (there is no cache yet).
+        // The first start fetches the charts (there is no cache yet); later ones find them fresh.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromStdString(appDir.File("Cache/Top1.ini"))) &&
                                      !f->Part<TChartPart>()->Frm_Wait->isVisible() && !f->tmr1.isActive(), 120000);
         Click(f->ChartLabels()[1]);   // 新歌TOP100: 月光下的约定 lists the mirrors "missing" and "good"
         QTRY_VERIFY(f->ui->lv_top->topLevelItemCount() > 0);
+    }
+
+    void cleanup() {
+        Click(f->findChild<QWidget*>("btn_exit"));   // the exit question is answered Yes
+        QTRY_VERIFY(f->Closing());
+        f.reset();
     }
 
     void cleanupTestCase() {
@@ -128,7 +139,7 @@ private slots:
         QTest::addColumn<bool>("secondSucceeds");
 
         const auto plain = int(Folder::Plain);
-        QTest::newRow("reset mid-body") << "reset:1m" << plain << "下载失败，错误信息：(200)" << true;
+        QTest::newRow("reset mid-body") << "reset:1m" << plain << "下载失败，错误信息：(20" << true;   // 200 or 206
         QTest::newRow("500") << "status:500" << plain << "下载失败，错误信息：(500)" << true;
         QTest::newRow("six redirects") << "redirect:6" << plain << "下载失败，错误信息：(30" << true;
         QTest::newRow("endless trickle") << "slow:1" << plain
@@ -158,11 +169,14 @@ private slots:
         const TSongRow row = f->Part<TChartPart>()->RowOfItem(item);
         const int songsBefore = ui->lv_list->topLevelItemCount();
         DoubleClickRow(ui->lv_top, item);
-        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_down->topLevelItemCount(), 1, 30000);
-        ui->lv_down->setCurrentItem(ui->lv_down->topLevelItem(0));   // its log in the memo
-        QTRY_VERIFY_WITH_TIMEOUT(FindLine(LogTexts(row->Log), "开始尝试第 2 个下载地址") >= 0, 120000);
+        auto ended = [&] {
+            const QStringList log = LogTexts(row->Log);
+            return !log.isEmpty() && (log.last() == "下载完成。" || log.last() == "已经没有可用地址,任务结束。 ");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(ended(), 120000);
+        // A failed job stays in the job list; its log shows in the memo when it is selected.
+        if (const int jobs = ui->lv_down->topLevelItemCount()) ClickRow(ui->lv_down, ui->lv_down->topLevelItem(jobs - 1));
         shots.Take(f.get(), QString(QTest::currentDataTag()).replace(' ', '-'));
-        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_down->topLevelItemCount(), 0, 120000);
 
         const QStringList log = LogTexts(row->Log);
         const int failure = FindLine(log, line);

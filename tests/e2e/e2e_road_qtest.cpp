@@ -181,12 +181,12 @@ private slots:
 
         // The new song plays by itself, its lyrics come from the service and scroll.
         QTRY_VERIFY_WITH_TIMEOUT(Player()->CurrentSong == song && Player()->Busy(), 60000);
+        ClickTab(ui->pgc1, 1);
         QTRY_VERIFY_WITH_TIMEOUT(LyricsScrolled(), 90000);
         QCOMPARE(service.CountRequests(kLyricsSearch), lyricsSearches + 1);
         QVERIFY(service.RequestLog().filter(QRegularExpression("^HEAD /lrc/s03\\.lrc ")).size() == 1);
         QVERIFY(service.RequestLog().filter(QRegularExpression("^GET /lrc/s03\\.lrc ")).size() == 1);
         QVERIFY(QString::fromStdString(Player()->Lrc.SourceName()).startsWith(QString::fromStdString(GetTempFolder())));
-        ClickTab(ui->pgc1, 1);
         shots.Take(f.get(), "playing-with-lyrics");
     }
 
