@@ -3,7 +3,7 @@
 // (QT_QPA_GENERIC_PLUGINS=vorlo-e2e-driver, QT_PLUGIN_PATH=<build>/e2e-plugins); it knows the
 // window only by its controls' names and clicks them, and answers the exit question with Yes.
 // VORLO_E2E_SCRIPT chooses what it does:
-//   transfers  after the start-up chart refresh: chart 0, its first five rows, 添加下载任务; once
+//   transfers  after the start-up chart refresh (there must be no cache before): chart 0, its first five rows, 添加下载任务; once
 //              five transfers run, the exit button
 //   refresh    while the start-up wait window is up and the file VORLO_E2E_GO exists, the tray
 //              menu's exit item
@@ -74,9 +74,9 @@ private:
         auto* lvTop = main->findChild<QTreeWidget*>("lv_top");
         auto* lvDown = main->findChild<QTreeWidget*>("lv_down");
         switch (stage_) {
-        case 0:   // the start-up refresh has come and gone
-            if (VisibleWindowOf("TFrm_Wait")) waitSeen_ = true;
-            else if (waitSeen_) {
+        case 0:   // the start-up refresh has come and gone: the cache is written, the wait window shut
+            if (QFile::exists(QCoreApplication::applicationDirPath() + "/Cache/Top1.ini") &&
+                !VisibleWindowOf("TFrm_Wait") && !QApplication::activeModalWidget()) {
                 Say("chart refresh done");
                 QTest::mouseClick(main->findChild<QWidget*>("lb_t5"), Qt::LeftButton);
                 stage_ = 1;
@@ -138,7 +138,6 @@ private:
     QString script_;
     QTimer poll_, answer_;
     int stage_ = 0;
-    bool waitSeen_ = false;
 };
 
 }  // namespace

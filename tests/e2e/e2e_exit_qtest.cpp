@@ -28,6 +28,7 @@ public:
     TempFolder appDir, saveDir, runtimeDir;
     QProcess process;
     QStringList said;   // the driver's lines
+    QString rest;       // what came after them
 
     ProgramRun() {
         const QString binary = VORLO_BINARY_DIR "/vorlo";
@@ -74,9 +75,13 @@ public:
         }, ms) && said.contains("e2e-driver: " + line);
     }
 
+    // Everything the process said so far (kept: reading the pipes empties them).
     QString Output() {
-        return said.join('\n') + "\n" + QString::fromUtf8(process.readAllStandardOutput()) +
-               QString::fromUtf8(process.readAllStandardError());
+        rest += QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
+        QString ending;
+        if (process.state() == QProcess::NotRunning)
+            ending = QString("[%1, status %2]\n").arg(process.exitStatus() == QProcess::NormalExit ? "ended" : "crashed").arg(process.exitCode());
+        return said.join('\n') + "\n" + rest + ending;
     }
 
     // Every file of the save folder: songs, and anything half-written.
@@ -109,7 +114,7 @@ private slots:
         ProgramRun run;
         run.RulesWithCharts(service.Host());
         run.Start("transfers");
-        QVERIFY2(run.WaitFor("five transfers running", 300000), qPrintable(run.Output()));
+        QVERIFY2(run.WaitFor("five transfers running", 180000), qPrintable(run.Output()));
         QVERIFY2(run.process.waitForFinished(60000), qPrintable(run.Output()));
         const QString output = run.Output();
         QVERIFY2(output.contains(QStringLiteral("e2e-driver: asked: 你确定要退出吗？")), qPrintable(output));
