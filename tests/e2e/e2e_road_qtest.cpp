@@ -210,11 +210,12 @@ private slots:
         QVERIFY(TempFolder::Read(savedLyrics).find("童年的风筝") != std::string::npos);
     }
 
-    // Two chart songs: each job resolves its candidates on the service; with one transfer at a
-    // time the second waits in the queue; the first fails over past its missing mirror, the
-    // second past its mirror without a length.
+    // Two chart songs: each job resolves its candidates on the service. The first one's first
+    // mirror stalls, so it fails over after the stall time-out; meanwhile the second job, with one
+    // transfer at a time, waits in the queue, then fails over past its mirror without a length.
     void chartSongsResolveQueueAndFailOver() {
         Ui::TFrm_Main* ui = f->ui.get();
+        QVERIFY(service.SetMirror("missing", "stall:256k"));
         ClickTab(ui->pgc1, 0);
         const int chartPages = service.CountRequests("/list/newhits.html");
         Click(f->ChartLabels()[1]);   // 新歌TOP100, from the cache
@@ -226,29 +227,34 @@ private slots:
         QVERIFY(moon && sky);
         const TSongRow moonRow = f->Part<TChartPart>()->RowOfItem(moon);
         const TSongRow skyRow = f->Part<TChartPart>()->RowOfItem(sky);
-        ClickRow(ui->lv_top, moon);
-        ClickRow(ui->lv_top, sky, Qt::ControlModifier);
-        QCOMPARE(ui->lv_top->selectedItems().size(), 2);
-        shots.Take(f.get(), "chart-selected");
-        Click(f->findChild<QWidget*>("btn_AddDown"));   // 添加下载任务(&A)
-        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_down->topLevelItemCount(), 2, 30000);
-        shots.Take(f.get(), "chart-jobs");
+        const QString mirrors = "http://" + QString::fromStdString(service.Host()) + "/mirror/";
 
-        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_down->topLevelItemCount(), 0, 180000);
+        ClickRow(ui->lv_top, moon);
+        Click(f->findChild<QWidget*>("btn_AddDown"));   // 添加下载任务(&A)
+        QTRY_VERIFY_WITH_TIMEOUT(FindLine(LogTexts(moonRow->Log), "开始从 " + mirrors + "missing/") >= 0, 60000);
+        ClickRow(ui->lv_top, sky);
+        Click(f->findChild<QWidget*>("btn_AddDown"));
+        QTRY_VERIFY_WITH_TIMEOUT(FindLine(LogTexts(skyRow->Log), "达到最大任务数，等待执行。") >= 0, 60000);
+        QCOMPARE(ui->lv_down->topLevelItemCount(), 2);
+        ClickRow(ui->lv_down, ui->lv_down->topLevelItem(1));   // the waiting job's log in the memo
+        shots.Take(f.get(), "chart-jobs-running-and-waiting");
+
+        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_down->topLevelItemCount(), 0, 120000);
         QCOMPARE(ui->lv_list->topLevelItemCount(), 3);
+        QVERIFY(service.SetMirror("missing", "status:404"));
 
         const QStringList moonLog = LogTexts(moonRow->Log);
         QVERIFY2(FindLine(moonLog, "下载地址获取成功，共取得：2个下载地址") >= 0, qPrintable(moonLog.join('\n')));
-        const int notFound = FindLine(moonLog, "下载失败，错误信息：(404)");
-        QVERIFY2(notFound >= 0 && moonLog.value(notFound + 1).startsWith("开始尝试第 2 个下载地址：http://" +
-                                                                         QString::fromStdString(service.Host()) + "/mirror/good/"),
+        const int stalled = FindLine(moonLog, "下载超时，尝试下一个下载地址。");
+        QVERIFY2(stalled >= 0 && moonLog.value(stalled + 1).startsWith("开始尝试第 2 个下载地址：" + mirrors + "good/"),
                  qPrintable(moonLog.join('\n')));
         QCOMPARE(moonLog.last(), QStringLiteral("下载完成。"));
 
         const QStringList skyLog = LogTexts(skyRow->Log);
-        QVERIFY2(FindLine(skyLog, "达到最大任务数，等待执行。") >= 0, qPrintable(skyLog.join('\n')));
         const int noLength = FindLine(skyLog, "歌曲文件小于定义值。");
-        QVERIFY2(noLength >= 0 && skyLog.value(noLength + 1).startsWith("开始尝试第 2 个下载地址："), qPrintable(skyLog.join('\n')));
+        QVERIFY2(noLength > FindLine(skyLog, "达到最大任务数，等待执行。") &&
+                     skyLog.value(noLength + 1).startsWith("开始尝试第 2 个下载地址：" + mirrors + "good/"),
+                 qPrintable(skyLog.join('\n')));
         QCOMPARE(skyLog.last(), QStringLiteral("下载完成。"));
         QCOMPARE(SongFiles(saveDir.Path()).size(), 3);
         QVERIFY(Player()->CurrentSong->text(PlayColumn::Name).toStdString() == searchedSong);   // still the first song
