@@ -2,7 +2,8 @@
 # Builds with AddressSanitizer into build/asan (or $ASAN_BUILD_DIR) and runs the tests that
 # exercise worker threads the most: the download jobs (transfers, address lookup, scheduling,
 # stopping and deleting while workers run), the song lists (search and chart workers, the wait
-# window) and the thread class itself. Extra arguments go to ctest.
+# window), the thread class itself, and the whole program ending while transfers and the chart
+# refresh still run. Extra arguments go to ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >/dev/null
@@ -12,6 +13,7 @@ tests=(tthread_test)
 for f in tests/jobs/*_test.cpp tests/jobs/*_qtest.cpp tests/lists/*_test.cpp tests/lists/*_qtest.cpp; do
   [ -e "$f" ] && tests+=("$(basename "$f" .cpp)")
 done
+[ -e tests/e2e/e2e_exit_qtest.cpp ] && tests+=(e2e_exit_qtest)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLO_ASAN=ON \
   -DVORLO_BUILD_BENCH=OFF -DVORLO_BUILD_FLASH=OFF >/dev/null

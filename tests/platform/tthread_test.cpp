@@ -182,4 +182,6 @@ TEST(WindowMessage, PostedFromWorkersArriveInOrderOnTheMainThread)
     ASSERT_TRUE(ProcessUntil([&] { return sink.received.size() == 4; }));
     using M = std::tuple<int, intptr_t, intptr_t>;
     EXPECT_EQ(sink.received, (std::vector<M>{{1125, 0, 0}, {1125, 1, 0}, {1125, 2, 0}, {1126, 7, 1}}));
+    // The worker object lives on this stack: it may go only once its thread is done with it.
+    ASSERT_TRUE(ProcessUntil([&] { return worker.Finished(); }));
 }

@@ -12,10 +12,11 @@
 namespace {
 const char* const kBinary = VORLO_BINARY_DIR "/tools/demo-service/vorlo-demo-service";
 
-// Holds an exclusive lock on a file for its lifetime.
+// Holds an exclusive lock on a file for its lifetime; the services it starts do not inherit it,
+// so one left running by a test that died cannot keep every later test waiting.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_CREAT | O_RDWR, 0644)) {
+    explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644)) {
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~FileLock() {
