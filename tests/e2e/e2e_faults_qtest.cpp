@@ -174,6 +174,8 @@ private slots:
             return !log.isEmpty() && (log.last() == "下载完成。" || log.last() == "已经没有可用地址,任务结束。 ");
         };
         QTRY_VERIFY_WITH_TIMEOUT(ended(), 120000);
+        // A song that arrived leaves the job list on the job's closing message.
+        if (secondSucceeds) QTRY_COMPARE(ui->lv_down->topLevelItemCount(), 0);
         // A failed job stays in the job list; its log shows in the memo when it is selected.
         if (const int jobs = ui->lv_down->topLevelItemCount()) ClickRow(ui->lv_down, ui->lv_down->topLevelItem(jobs - 1));
         shots.Take(f.get(), QString(QTest::currentDataTag()).replace(' ', '-'));
@@ -189,7 +191,7 @@ private slots:
             QCOMPARE(log.last(), QStringLiteral("下载完成。"));
             QCOMPARE(files.size(), 1);
             QVERIFY(QFileInfo(chosenFolder + "/" + files[0]).size() > 3 * 1024 * 1024);
-            QCOMPARE(ui->lv_list->topLevelItemCount(), songsBefore + 1);
+            QTRY_COMPARE(ui->lv_list->topLevelItemCount(), songsBefore + 1);   // on the job's closing message
         } else {
             QVERIFY2(FindLine(log, line, failure + 1) > failure, qPrintable(log.join('\n')));   // the second one too
             QCOMPARE(log.last(), QStringLiteral("已经没有可用地址,任务结束。 "));
