@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QInputMethodEvent>
-#include <QPointer>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -116,7 +115,7 @@ inline void DoubleClickRow(QTreeWidget* list, QTreeWidgetItem* item) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-// The first row whose column `column` reads `text` (and, when given, column 5 reads `speed`).
+// The first row whose column `column` reads `text`.
 inline QTreeWidgetItem* FindRow(QTreeWidget* list, int column, const QString& text) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         if (list->topLevelItem(i)->text(column) == text) return list->topLevelItem(i);

@@ -6,21 +6,15 @@
 // <build>/e2e-screenshots/road/.
 #include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QSpinBox>
-#include <QCheckBox>
-#include <QStackedWidget>
 #include <filesystem>
 
 #include "ui_TFrm_Main.h"
 #include "E2eWindow.h"
 #include "app/TFrm_Wiz.h"
-#include "jobs/TDownList.h"
 #include "lists/TFrm_Wait.h"
 #include "player/LyricsLookup.h"
 #include "player/LyricsView.h"
