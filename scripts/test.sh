@@ -14,13 +14,13 @@ chmod 700 "$XDG_RUNTIME_DIR"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 
 status=0
-(cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@") || status=$?
-# After the full test run: the threaded tests again under AddressSanitizer (ASAN=0 skips it), and
-# a minute of fuzzing per input reader (FUZZ_SECONDS=0 skips it).
+# First the threaded tests under AddressSanitizer (ASAN=0 skips it) and a minute of fuzzing per
+# input reader (FUZZ_SECONDS=0 skips it); the full test run comes last so its summary closes the output.
 if [ $# -eq 0 ] && [ "${ASAN:-1}" != 0 ]; then
   scripts/test-asan.sh || status=1
 fi
 if [ $# -eq 0 ] && [ "${FUZZ_SECONDS:-60}" != 0 ]; then
   scripts/fuzz.sh "${FUZZ_SECONDS:-60}" || status=1
 fi
+(cd "$BUILD_DIR" && ctest --output-on-failure -j2 "$@") || status=$?
 exit "$status"
