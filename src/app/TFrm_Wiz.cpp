@@ -56,7 +56,7 @@ TFrm_Wiz::TFrm_Wiz(QWidget* parent)
     ui->setupUi(this);
     setFixedSize(626, 421);
     QFont simSun;
-    simSun.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体")});
+    simSun.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
     simSun.setPixelSize(12);
     setFont(simSun);
     ballht1 = new TBalloonHint(this);
