@@ -48,6 +48,9 @@ void TLyricsView::SetFontSource(FontSource source) { fontSource_ = std::move(sou
 QSize TLyricsView::BoxSize() const { return box_ ? box_->size() : QSize(areaWidth_, areaHeight_); }
 
 void TLyricsView::StartOnBox() {
+    // A song started while the play tab is hidden (a finished download playing by itself) sees
+    // the box at a size it never had on screen; its middle is taken again when the box shows.
+    centreWhenShown_ = box_ && !box_->isVisible();
     PaintWhite();
     SetAreaWidth(BoxSize().width() - 10);
     SetAreaHeight(BoxSize().height());
@@ -214,5 +217,12 @@ bool TLyricsView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::Resize) FormResize();
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && centreWhenShown_ &&
+        box_->isVisible()) {
+        centreWhenShown_ = false;
+        const double shift = areaHeight_ / 2 - origin_;
+        origin_ += shift;
+        scrollY_ += shift;
+    }
     return false;
 }

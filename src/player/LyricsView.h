@@ -91,6 +91,7 @@ private:
     double scrollY_ = 0;   // top of the first line in the last frame
     int currentLine_ = -1;
     bool running_ = false;
+    bool centreWhenShown_ = false;   // started on a hidden box: take the middle again once shown
     bool finished_ = true;
     uint64_t startedRevision_ = 0;
 };

@@ -169,6 +169,21 @@ TEST_F(LyricsView, ResizeKeepsTheScrollAndCentresOnTheNewWidth) {
     EXPECT_NEAR((left + right) / 2.0, 405, 3);
 }
 
+TEST_F(LyricsView, StartedOnAHiddenBoxTheLinesStandAtTheMiddleOnceItShows) {
+    box.hide();
+    box.resize(100, 30);   // a tab page never shown keeps the size of its form
+    view.StartOnBox();
+    Frame(5000);
+    EXPECT_EQ(view.ScrollY(), 15);
+    box.resize(610, 300);
+    box.show();
+    Frame(5000);
+    EXPECT_EQ(view.ScrollY(), 150);
+    const auto rows = InkRows(view.Frame());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_GE(rows.front(), 150);
+}
+
 TEST_F(LyricsView, AFontChangedInTheSettingsShowsAtTheNextFrame) {
     view.StartOnBox();
     Frame(12000);
