@@ -1,5 +1,5 @@
 #pragma once
-// A worker in the VCL manner: Execute on its own thread, Synchronize runs a step on the main
+// A worker thread: Execute on its own thread, Synchronize runs a step on the main
 // thread and waits for it, Terminate sets a flag Execute checks. With FreeOnTerminate the object
 // deletes itself after Execute. Nothing ever joins a running worker from the main thread.
 #include <atomic>
