@@ -6,6 +6,7 @@
 #include <mutex>
 #include <condition_variable>
 
+#include "support/QtTestApp.h"
 #include "JobServerPages.h"
 #include "JobTestKit.h"
 #include "jobs/TDownSongThread.h"
@@ -16,17 +17,7 @@ using namespace jobtest;
 
 namespace {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "job_schedule_test";
-        static char* argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv);
-    }
-};
-const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtTestApp<QCoreApplication>);
 
 class ScheduleTest : public ::testing::Test {
 protected:

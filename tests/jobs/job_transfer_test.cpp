@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <sys/stat.h>
 
+#include "support/QtTestApp.h"
 #include "JobServerPages.h"
 #include "JobTestKit.h"
 #include "jobs/TDownSongThread.h"
@@ -14,19 +15,7 @@ using namespace jobtest;
 
 namespace {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "job_transfer_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QCoreApplication(argc, argv);
-    }
-private:
-    QCoreApplication* app_ = nullptr;
-};
-const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtTestApp<QCoreApplication>);
 
 class TransferTest : public ::testing::Test {
 protected:

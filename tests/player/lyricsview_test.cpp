@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QWidget>
 
+#include "support/QtTestApp.h"
 #include "player/Lrc.h"
 #include "player/LyricsView.h"
 #include "player/LyricsViewMenu.h"
@@ -15,19 +16,7 @@
 
 namespace {
 
-class QtApp : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "lyricsview_test";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-private:
-    QApplication* app_ = nullptr;
-};
-const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtApp);
+const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtTestApp<QApplication>);
 
 TColor Rgb(int r, int g, int b) { return TColor(r | g << 8 | b << 16); }
 
