@@ -16,7 +16,6 @@
 #include <QUrl>
 #include <QWidgetAction>
 #include <atomic>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -25,6 +24,7 @@
 #include "app/Pictures.h"
 #include "app/TAboutBox.h"
 #include "app/TFrm_Wiz.h"
+#include "lists/ChartCache.h"
 #include "platform/DateTime.h"
 #include "service/ConfigInfo.h"
 #include "service/SiteRules.h"
@@ -81,9 +81,8 @@ bool NetworkPresent() {
 }
 
 bool ChartCacheFresh(double lastTime, double now, int updateTime, const std::string& appDir) {
-    const auto days = static_cast<int64_t>(std::trunc(now - lastTime));
     std::error_code ec;
-    return days <= updateTime && std::filesystem::exists(appDir + "Cache/Top1.ini", ec);
+    return CacheIsFresh(lastTime, updateTime, now) && std::filesystem::exists(appDir + "Cache/Top1.ini", ec);
 }
 
 QString TFrm_Main::TitleText() {
