@@ -13,7 +13,7 @@ service="$BUILD_DIR/tools/demo-service/vorlo-demo-service"
 program="$BUILD_DIR/vorlo"
 
 if [ ! -x "$program" ]; then
-  echo "run: $program is not built yet: the program's entry (src/app/main.cpp) is still being written." >&2
+  echo "run: the build did not produce $program" >&2
   exit 1
 fi
 scripts/make-demo-catalogue.sh "$catalogue"
