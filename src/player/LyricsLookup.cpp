@@ -21,15 +21,6 @@ namespace {
 
 constexpr const char* kLrcLinkPattern = R"re(<a href="([^"]+?)" >LRC歌词</a>)re";
 
-HttpRequest IcsRequest(const std::string& url) {
-    HttpRequest request;
-    request.url = url;
-    request.agent = HttpRequest::Agent::Ics;
-    request.http10 = true;
-    request.maxRedirects = 5;
-    return request;
-}
-
 }  // namespace
 
 std::string LrcAssociationFile(const std::string& saveDir) {

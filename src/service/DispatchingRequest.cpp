@@ -8,6 +8,16 @@
 #include <atomic>
 #include <thread>
 
+HttpRequest IcsRequest(const std::string& url)
+{
+    HttpRequest request;
+    request.url = url;
+    request.agent = HttpRequest::Agent::Ics;
+    request.http10 = true;
+    request.maxRedirects = 5;
+    return request;
+}
+
 std::optional<HttpResult> PerformWhileDispatching(HttpClient& client, const HttpRequest& request,
                                                   std::optional<std::chrono::milliseconds> limit)
 {

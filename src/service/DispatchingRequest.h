@@ -3,8 +3,13 @@
 // dispatching events, so timers and commands go on during the wait.
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "platform/HttpClient.h"
+
+// The request of the HTTP client the lyrics lookup and FetchHttpText speak with: its agent and
+// accept header, HTTP/1.0, at most five location changes.
+HttpRequest IcsRequest(const std::string& url);
 
 // nullopt when `limit` passed first or the event loop was told to end; the transfer is then
 // aborted. Off the application's thread (or without one) the request simply runs here.

@@ -28,13 +28,8 @@ HttpStatusError::HttpStatusError(int status, const std::string& reason)
 std::string FetchHttpText(const std::string& url)
 {
     if (url.empty()) return {};
-    HttpRequest request;
-    request.url = url;
-    request.agent = HttpRequest::Agent::Ics;
-    request.http10 = true;
-    request.maxRedirects = 5;
     HttpClient client;
-    const HttpResult result = PerformWhileDispatching(client, request).value_or(HttpResult{});
+    const HttpResult result = PerformWhileDispatching(client, IcsRequest(url)).value_or(HttpResult{});
     if (result.status >= 400 && result.status != 401 && result.status != 407)
         throw HttpStatusError(result.status, result.reason);
     if (!result.transportOk || result.status != 200) return {};
