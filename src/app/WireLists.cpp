@@ -36,7 +36,7 @@ void WireLists(TFrm_Main& f) {
     TSearchHooks sh{[&f] { return f.ui->rg_type->ItemIndex(); }, setStatus};
     TSearchPart* search = f.AddPart(std::make_unique<TSearchPart>(sw, sh));
     search->NotifyWindow = &f;
-    f.SetMessageHandler(WM_SEARCH_DONE, [search](intptr_t, intptr_t) { search->WmSearchDone(); });
+    f.SetMessageHandler(WM_SEARCH_DONE, [search](intptr_t pageArrived, intptr_t) { search->WmSearchDone(pageArrived != 0); });
     QObject::connect(f.ui->btn_search, &QPushButton::clicked, search, [search] { search->btn_searchClick(); });
     QObject::connect(f.ui->A6, &QAction::triggered, search, [search] { search->A6Click(); });
     QObject::connect(f.ui->U1, &QAction::triggered, search, [search] { search->U1Click(); });

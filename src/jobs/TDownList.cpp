@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
+#include <utility>
+
 #include "jobs/TDownSongThread.h"
 #include "jobs/TFrm_del.h"
 
@@ -164,16 +166,17 @@ void TDownList::AppendPlayListRow(const std::string& fileName, const std::string
     item->setText(0, Text(fileName));
     item->setText(4, Text(folder));
     item->setText(5, QString());
+    arrivedRow_ = item;
 }
 
 void TDownList::PlayAfterDownload()
 {
-    if (!lv_list_ || lv_list_->topLevelItemCount() == 0) return;
+    // Plays the song that just arrived, whatever row was selected; its row was added right before.
+    QTreeWidgetItem* arrived = std::exchange(arrivedRow_, nullptr);
+    if (!lv_list_ || !arrived || lv_list_->indexOfTopLevelItem(arrived) < 0) return;
     if (playerBusy && playerBusy()) return;
-    if (lv_list_->selectedItems().isEmpty()) {
-        lv_list_->clearSelection();
-        lv_list_->topLevelItem(0)->setSelected(true);
-        lv_list_->setCurrentItem(lv_list_->topLevelItem(0));
-    }
+    lv_list_->clearSelection();
+    lv_list_->setCurrentItem(arrived);
+    arrived->setSelected(true);
     if (playCommand) playCommand();
 }

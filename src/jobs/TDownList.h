@@ -60,6 +60,7 @@ private:
     QPlainTextEdit* mmo1_;
     TFrm_del* frm_del_;
     QTreeWidget* lv_list_ = nullptr;
+    QTreeWidgetItem* arrivedRow_ = nullptr;   // the play-list row of the song that arrived last
     std::unordered_map<const TJob*, QTreeWidgetItem*> items_;
 };
 

@@ -14,6 +14,7 @@
 #include "lists/ListItemRow.h"
 #include "lists/SearchParse.h"
 #include "lists/TSerSpThread.h"
+#include "platform/WindowMessage.h"
 #include "lists/TextTrim.h"
 #include "platform/IniFile.h"
 #include "service/ConfigInfo.h"
@@ -100,9 +101,9 @@ void TSearchPart::SearchParse(const std::string& page, const std::string& patter
     }
 }
 
-void TSearchPart::WmSearchDone() {
+void TSearchPart::WmSearchDone(bool pageArrived) {
     if (SearchResults.Count() == 0) {
-        SetStatus(QStringLiteral("搜索失败。"));
+        SetStatus(pageArrived ? QStringLiteral("没有找到相关歌曲。") : QStringLiteral("搜索失败。"));
         EndSearch();
         return;
     }
@@ -121,7 +122,7 @@ void TSearchPart::WmSearchDone() {
     }
     w_.lv_Search->addTopLevelItems(items);
     w_.nb1->setCurrentIndex(1);
-    SetStatus(QString());
+    SetStatus(QStringLiteral("找到 %1 首歌曲。").arg(SearchResults.Count()));
     EndSearch();
 }
 
@@ -149,7 +150,7 @@ TSongRow TSearchPart::RowOfItem(QTreeWidgetItem* item) const {
 
 bool TSearchPart::event(QEvent* e) {
     if (static_cast<int>(e->type()) == WM_SEARCH_DONE) {
-        WmSearchDone();
+        WmSearchDone(static_cast<WindowMessage*>(e)->WParam != 0);
         return true;
     }
     return QObject::event(e);

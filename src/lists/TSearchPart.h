@@ -40,7 +40,7 @@ public:
     void btn_searchClick();
     void edt_searchKeyUp(int key);
     void SearchParse(const std::string& page, const std::string& pattern);   // main thread
-    void WmSearchDone();
+    void WmSearchDone(bool pageArrived);
     void A6Click();
     void U1Click();
     void pm_downPopup(QTreeWidget* openedOn, QAction* openPage, QAction* separatorBefore);

@@ -14,8 +14,10 @@ void TSerSpThread::Execute() {
         Synchronize([this] {
             if (Parser) Parser->SearchParse(PageText, Pattern);
         });
-    // Posted from the main thread, where the receiver is known to be alive.
-    Synchronize([this] {
-        if (NotifyWindow) PostWindowMessage(NotifyWindow, WM_SEARCH_DONE, 0, 0);
+    // Posted from the main thread, where the receiver is known to be alive. WParam tells whether a
+    // page arrived, so "nothing found" and "the search failed" read differently.
+    const intptr_t pageArrived = PageText.empty() ? 0 : 1;
+    Synchronize([this, pageArrived] {
+        if (NotifyWindow) PostWindowMessage(NotifyWindow, WM_SEARCH_DONE, pageArrived, 0);
     });
 }

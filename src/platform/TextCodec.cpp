@@ -174,3 +174,14 @@ std::string EncodeUrlForService(std::string_view utf8Url)
     }
     return out;
 }
+
+std::string EncodeQueryValueForService(std::string_view utf8Value)
+{
+    std::string out;
+    for (const unsigned char b : Utf8ToGb18030(utf8Value)) {
+        const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                                b == '-' || b == '.' || b == '_' || b == '~';
+        out += unreserved ? std::string(1, static_cast<char>(b)) : HexByte(b);
+    }
+    return out;
+}

@@ -13,3 +13,6 @@ std::string DecodeFileText(std::string_view bytes);
 // A URL as the service wants it: ASCII kept as is except blanks and control characters;
 // everything else sent as its GB18030 bytes, percent-encoded. Existing %XX escapes are kept.
 std::string EncodeUrlForService(std::string_view utf8Url);
+// A value for a query string: its GB18030 bytes, each one outside the unreserved ASCII set
+// (letters, digits, "-", ".", "_", "~") percent-encoded, so "#", "&", "+" and "%" arrive as typed.
+std::string EncodeQueryValueForService(std::string_view utf8Value);

@@ -13,6 +13,7 @@
 #include "player/FlashPage.h"
 #include "player/LyricsView.h"
 #include "player/PlayList.h"
+#include "player/PositionBarSeek.h"
 #include "service/ConfigInfo.h"
 #include "service/WebHelpers.h"
 #include "widgets/Dialogs.h"
@@ -30,6 +31,10 @@ TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, TPlayerHooks hooks, QObj
     : QObject(parent), w_(widgets), hooks_(std::move(hooks)) {
     view_ = new TLyricsView(Lrc, w_.pb2, [this] { return LyricsClock(); }, this);
     flash_ = new TFlashPage(w_.wb1, this);
+    seekBar_ = new PositionBarSeek(w_.pb1, this);
+    connect(seekBar_, &PositionBarSeek::seekRequested, this, [this](int ms) {
+        if (mp1.Mode() != TPlayerMode::Stopped) mp1.Seek(ms);
+    });
     tmr_Stat.setInterval(50);
     connect(&tmr_Stat, &QTimer::timeout, this, [this] { tmr_StatTimer(); });
 }
@@ -122,7 +127,7 @@ void TPlayerPart::Act_playExecute() {
         StartLyrics(lyricsPath);
     } else {
         Status(QStringLiteral("未找到歌词。"));
-        view_->Stop();   // the document keeps its lyrics, the box its last frame
+        ClearLyrics();
     }
     mp1.Play();
     tmr_Stat.start();
@@ -131,12 +136,26 @@ void TPlayerPart::Act_playExecute() {
 void TPlayerPart::StartLyrics(const std::string& lyricsPath) {
     try {
         Lrc.Load(lyricsPath);
+        lyricsSong_ = CurrentSong;
         Status(QStringLiteral("正在加载歌词。"));
         view_->StartOnBox();
         Status(QString());
     } catch (const std::exception&) {
         Status(QStringLiteral("加载歌词失败。"));
+        ClearLyrics();
     }
+}
+
+void TPlayerPart::ClearLyrics() {
+    // Another song's lyrics must neither stay on screen nor be saved under this song's name.
+    Lrc.LoadFromBytes({});
+    lyricsSong_ = nullptr;
+    view_->Stop();
+    view_->PaintWhite();
+}
+
+bool TPlayerPart::LyricsBelongToCurrentSong() const {
+    return CurrentSong && lyricsSong_ == CurrentSong && Lrc.IsLoaded();
 }
 
 void TPlayerPart::Act_PsExecute() {
@@ -155,6 +174,8 @@ void TPlayerPart::StepTo(int index, bool forward) {
         target = forward ? 0 : count - 1;
     }
     SetStateImage(CurrentSong, kNoImage);
+    // A paused song would only resume: previous and next leave it for the other row.
+    if (mp1.Mode() == TPlayerMode::Paused) mp1.Stop();
     SelectRow(w_.lv_list->topLevelItem(target));
     Act_playExecute();
 }
@@ -210,7 +231,7 @@ void TPlayerPart::tmr_StatTimer() {
         SetStateImage(CurrentSong, kImagePaused);
         break;
     }
-    if (mp1.Mode() != TPlayerMode::Stopped)
+    if (mp1.Mode() != TPlayerMode::Stopped && !seekBar_->Dragging())
         w_.pb1->setValue(static_cast<int>(std::min<int64_t>(mp1.Position(), w_.pb1->maximum())));
 }
 
@@ -224,8 +245,13 @@ void TPlayerPart::D3Click() {
         return;
     }
     if (choice.deleteFiles) DeletePath(RowFilePath(row), false);
-    if (row == CurrentSong) CurrentSong = nullptr;
+    Forget(row);
     delete row;
+}
+
+void TPlayerPart::Forget(const QTreeWidgetItem* row) {
+    if (row == CurrentSong) CurrentSong = nullptr;
+    if (row == lyricsSong_) lyricsSong_ = nullptr;
 }
 
 void TPlayerPart::D4Click() {
@@ -237,13 +263,13 @@ void TPlayerPart::D4Click() {
         QTreeWidgetItem* row = w_.lv_list->topLevelItem(i);
         if (row == CurrentSong && keepCurrent) continue;
         if (choice.deleteFiles) DeletePath(RowFilePath(row), false);
-        if (row == CurrentSong) CurrentSong = nullptr;
+        Forget(row);
         delete row;
     }
 }
 
 void TPlayerPart::S3Click() {
-    if (!CurrentSong) return;
+    if (!LyricsBelongToCurrentSong()) return;
     const std::string name = CurrentSong->text(PlayColumn::Name).toStdString();
     const std::string lyricsPath = SaveLyricsOfSong(Lrc, ConfigInfo.SaveDir, name);
     if (lyricsPath.empty()) return;

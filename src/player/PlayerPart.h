@@ -20,6 +20,7 @@ class QTreeWidgetItem;
 class QWidget;
 class TFlashPage;
 class TLyricsView;
+class PositionBarSeek;
 
 struct TPlayerWidgets {
     QTreeWidget* lv_list = nullptr;
@@ -85,10 +86,15 @@ private:
     void SetStateImage(QTreeWidgetItem* row, int index);
     void Status(const QString& text);
     void StartLyrics(const std::string& lyricsPath);
+    void ClearLyrics();
+    bool LyricsBelongToCurrentSong() const;
+    void Forget(const QTreeWidgetItem* row);   // a row about to be deleted
     void StepTo(int index, bool forward);
 
     TPlayerWidgets w_;
     TPlayerHooks hooks_;
     TLyricsView* view_;
     TFlashPage* flash_;
+    PositionBarSeek* seekBar_;
+    QTreeWidgetItem* lyricsSong_ = nullptr;   // the row whose lyrics the document holds
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "platform/TextCodec.h"
 
 const char* const kSingerLinkPattern = R"~(<a href="([^"]+&ct=134217728&[^"]+)" target=_blank>([^<>]+)</a>)~";
 const char* const kNoSingerPattern = R"~(<a href="([^"]+&ct=134217728&[^"]+)" target=_blank>([^<>]+)</a></td>)~";
@@ -116,7 +117,8 @@ ChartRule ReadChartRule(const std::string& rulesPath, int chart)
 
 std::string SearchPageUrl(const ServiceHosts& hosts, const std::string& keyword, const std::string& filter)
 {
-    return "http://" + hosts.search + "/m?f=ms&tn=vorlomp3&ct=134217728&lf=&rn=&word=" + TrimBlanks(keyword) + "&" + filter;
+    return "http://" + hosts.search + "/m?f=ms&tn=vorlomp3&ct=134217728&lf=&rn=&word=" + EncodeQueryValueForService(TrimBlanks(keyword)) +
+           "&" + filter;
 }
 
 std::string SourceListUrl(const std::string& searchUrl, int songType)

@@ -228,10 +228,14 @@ private slots:
         ConfigInfo.AutoPlay = true;
         bool busy = false;
         int plays = 0;
+        QString played;   // the row selected when the play command ran
         list->playerBusy = [&] { return busy; };
-        list->playCommand = [&] { ++plays; };
-        server->Route("/m/one.mp3", FixtureResponse::Text(Bytes(20000)));
-        server->Route("/m/two.mp3", FixtureResponse::Text(Bytes(20000)));
+        list->playCommand = [&] {
+            ++plays;
+            played = lv_list->selectedItems().size() == 1 ? lv_list->selectedItems().front()->text(0) : QString();
+        };
+        for (const char* name : {"/m/one.mp3", "/m/two.mp3", "/m/three.mp3"})
+            server->Route(name, FixtureResponse::Text(Bytes(20000)));
         std::string refusal;
         TJob* one = jobs->AddJob(SearchRow("one", server->Url("/m/one.mp3")), ++rowId, true, 0, refusal);
         QVERIFY(WaitFor([&] { return Ended(one); }));
@@ -248,6 +252,15 @@ private slots:
         QVERIFY(WaitFor([&] { return Ended(two); }));
         QCOMPARE(lv_list->topLevelItemCount(), 2);
         QCOMPARE(plays, 1);
+
+        // With another row selected, the song that arrived is the one that plays.
+        busy = false;
+        lv_list->clearSelection();
+        row->setSelected(true);
+        TJob* three = jobs->AddJob(SearchRow("three", server->Url("/m/three.mp3")), ++rowId, true, 0, refusal);
+        QVERIFY(WaitFor([&] { return Ended(three); }));
+        QCOMPARE(plays, 2);
+        QCOMPARE(played, QString("three.mp3"));
     }
 
     void addDownloadTakesSelectedRowsOnceAndRefilledRowsAgain()

@@ -94,14 +94,23 @@ private slots:
         QCOMPARE(third.mid(0, 6), (QStringList{"月光曲", "林晓月", "", "mp3", "未知", "快"}));
         QVERIFY(first[6].startsWith("http://" + QString::fromStdString(host)));
         QCOMPARE(nb1->currentIndex(), 1);
-        QCOMPARE(statuses.last(), QString());
+        QCOMPARE(statuses.last(), QStringLiteral("找到 3 首歌曲。"));
 
         // A keyword the catalogue does not know.
         edt->setText(QStringLiteral("不存在的歌"));
         part.btn_searchClick();
         QVERIFY(QTest::qWaitFor([&] { return !part.Searching(); }, 30000));
-        QCOMPARE(statuses.last(), QStringLiteral("搜索失败。"));
+        QCOMPARE(statuses.last(), QStringLiteral("没有找到相关歌曲。"));
         QCOMPARE(lvSearch->topLevelItemCount(), 0);
+
+        // Reserved characters reach the service as typed: "#" does not end the word, so the
+        // format filter after it still applies, and "+" is no blank.
+        for (const QString& keyword : {QStringLiteral("月光#"), QStringLiteral("月光+曲")}) {
+            edt->setText(keyword);
+            part.btn_searchClick();
+            QVERIFY(QTest::qWaitFor([&] { return !part.Searching(); }, 30000));
+            QCOMPARE(statuses.last(), QStringLiteral("没有找到相关歌曲。"));
+        }
     }
 
     void chartZeroFromTheService() {

@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(lvSearch->topLevelItem(1)->text(5), QStringLiteral("中"));
         QCOMPARE(lvSearch->topLevelItem(2)->text(5), QStringLiteral("慢"));
         QCOMPARE(nb1->currentIndex(), 1);
-        QCOMPARE(statuses.last(), QString());
+        QCOMPARE(statuses.last(), QStringLiteral("找到 3 首歌曲。"));
         QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
         QCOMPARE(part->RowOfItem(lvSearch->topLevelItem(2)), part->SearchResults[2]);
         QVERIFY(!part->RowOfItem(lvTop->invisibleRootItem()));
@@ -192,7 +192,8 @@ private slots:
         QCOMPARE(lvSearch->topLevelItem(0)->text(0), QStringLiteral("第二首"));
     }
 
-    void failedFetchAndEmptyPageSayTheSearchFailed() {
+    // A fetch that failed and a page without rows read differently.
+    void failedFetchAndEmptyPageSayWhatHappened() {
         DefaultHosts().search = "127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort());
         edt->setText("nothing");
         part->btn_searchClick();
@@ -206,7 +207,7 @@ private slots:
         statuses.clear();
         part->btn_searchClick();
         QVERIFY(WaitIdle());
-        QCOMPARE(statuses.last(), QStringLiteral("搜索失败。"));
+        QCOMPARE(statuses.last(), QStringLiteral("没有找到相关歌曲。"));
         QCOMPARE(lvSearch->topLevelItemCount(), 0);
     }
 

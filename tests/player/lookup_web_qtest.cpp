@@ -267,6 +267,25 @@ private slots:
         QCOMPARE(found[0]->text(PlayColumn::Lyrics), QString::fromStdString(saved));
     }
 
+    // A song without lyrics clears the box, and its save-and-associate cannot take the lyrics of
+    // the song before it.
+    void aSongWithoutLyricsNeitherShowsNorSavesTheLastOnes() {
+        PlayerRig rig;
+        for (const char* name : {"first.mp3", "second.mp3"})
+            QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File(name)));
+        rig.Play(rig.AddRow("first.mp3", rig.folder.Write("web.lrc", kLrc)));
+        QVERIFY(rig.part->Lrc.IsLoaded());
+        QTreeWidgetItem* second = rig.AddRow("second.mp3");   // the service finds nothing for it
+        rig.Play(second);
+        QCOMPARE(rig.status.last(), QStringLiteral("未找到歌词。"));
+        QVERIFY(!rig.part->Lrc.IsLoaded());
+        QVERIFY(!rig.part->LyricsView()->Running());
+        rig.part->S3Click();
+        QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("Lrc/second.lrc"))));
+        QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("LrcAss.ini"))));
+        QCOMPARE(second->text(PlayColumn::Lyrics), QString());
+    }
+
     void saveWithoutTheSaveFolderDoesNothing() {
         PlayerRig rig;
         QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include "player/PositionBarSeek.h"
 #include "player_fixture.h"
 
 class PlayerPlaybackTest : public QObject {
@@ -110,26 +111,32 @@ private slots:
         QTest::addColumn<bool>("loop");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("expected");
-        QTest::newRow("next in the middle") << true << false << 1 << 2;
-        QTest::newRow("next on the last, no loop") << true << false << 2 << 2;
-        QTest::newRow("next on the last, loop") << true << true << 2 << 0;
-        QTest::newRow("previous in the middle") << false << false << 1 << 0;
-        QTest::newRow("previous on the first, no loop") << false << false << 0 << 0;
-        QTest::newRow("previous on the first, loop") << false << true << 0 << 2;
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("next in the middle") << true << false << 1 << 2 << false;
+        QTest::newRow("next on the last, no loop") << true << false << 2 << 2 << false;
+        QTest::newRow("next on the last, loop") << true << true << 2 << 0 << false;
+        QTest::newRow("previous in the middle") << false << false << 1 << 0 << false;
+        QTest::newRow("previous on the first, no loop") << false << false << 0 << 0 << false;
+        QTest::newRow("previous on the first, loop") << false << true << 0 << 2 << false;
+        QTest::newRow("next while paused") << true << false << 1 << 2 << true;
+        QTest::newRow("previous while paused") << false << false << 1 << 0 << true;
     }
     void previousAndNextAtTheEnds() {
         QFETCH(bool, next);
         QFETCH(bool, loop);
         QFETCH(int, from);
         QFETCH(int, expected);
+        QFETCH(bool, paused);
         PlayerRig rig;
         ThreeRows(rig, mp3_);
         rig.btn_loop->setChecked(loop);
         rig.part->btn_loopClick();
         rig.Play(rig.Row(from));
+        if (paused) rig.part->Act_PsExecute();
         rig.part->tmr_StatTimer();
         next ? rig.part->Act_NextExecute() : rig.part->Act_prvExecute();
         QCOMPARE(rig.part->CurrentSong, rig.Row(expected));
+        QCOMPARE(rig.part->mp1.FileName, rig.folder.File(rig.Row(expected)->text(PlayColumn::Name).toStdString()));
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
         if (expected != from) QCOMPARE(TPlayerPart::StateImageOf(rig.Row(from)), -1);
     }
@@ -142,6 +149,27 @@ private slots:
         rig.part->Act_prvExecute();
         QVERIFY(rig.part->CurrentSong == nullptr);
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
+    }
+
+    // A click on the position bar puts the song there; a drag seeks once, where it is let go.
+    void clickAndDragOnThePositionBarSeek() {
+        PlayerRig rig;
+        Put(rig, long_, "long.mp3");
+        rig.Play(rig.AddRow("long.mp3"));
+        rig.pb1->resize(400, 20);
+        const int64_t length = rig.part->mp1.Length();
+        QTest::mouseClick(rig.pb1, Qt::LeftButton, {}, QPoint(200, 10));
+        QVERIFY(std::abs(rig.part->mp1.Position() - length / 2) < 3000);
+
+        QTest::mousePress(rig.pb1, Qt::LeftButton, {}, QPoint(20, 10));
+        QMouseEvent move(QEvent::MouseMove, QPointF(300, 10), rig.pb1->mapToGlobal(QPointF(300, 10)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rig.pb1, &move);
+        rig.part->tmr_StatTimer();   // the bar follows the mouse, not the song, while dragging
+        QCOMPARE(rig.pb1->value(), PositionBarSeek::ValueAt(rig.pb1, 300));
+        QTest::mouseRelease(rig.pb1, Qt::LeftButton, {}, QPoint(300, 10));
+        QVERIFY(std::abs(rig.part->mp1.Position() - length * 3 / 4) < 3000);
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
     }
 
     void loopAndShuffleButtonsSetTheFlagsAndHints() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/RegExpr.h"
 #include "service/SiteRules.h"
 #include "service/SongSearchInfo.h"
@@ -137,10 +139,21 @@ TEST(SiteRules, ReadChartRuleFallbacks)
 TEST(SiteRules, AddressForms)
 {
     const ServiceHosts hosts = TestHosts();
-    EXPECT_EQ(SearchPageUrl(hosts, "  love  song \t", "lm=2"),
-              "http://search.test:81/m?f=ms&tn=vorlomp3&ct=134217728&lf=&rn=&word=love  song&lm=2");
-    EXPECT_EQ(SearchPageUrl(hosts, "刘德华", ""),
-              "http://search.test:81/m?f=ms&tn=vorlomp3&ct=134217728&lf=&rn=&word=刘德华&");
+    // The keyword goes as GBK bytes, every byte outside the unreserved ASCII set percent-encoded,
+    // so reserved characters can neither end the word nor change the query.
+    const std::pair<const char*, const char*> keywords[] = {
+        {"  love  song \t", "love%20%20song"},
+        {"刘德华", "%C1%F5%B5%C2%BB%AA"},
+        {"C# lang", "C%23%20lang"},
+        {"Tom & Jerry", "Tom%20%26%20Jerry"},
+        {"a+b", "a%2Bb"},
+        {"100%=/?", "100%25%3D%2F%3F"},
+        {"a-b.c_d~e", "a-b.c_d~e"},
+    };
+    for (const auto& [keyword, encoded] : keywords)
+        EXPECT_EQ(SearchPageUrl(hosts, keyword, "lm=2"),
+                  std::string("http://search.test:81/m?f=ms&tn=vorlomp3&ct=134217728&lf=&rn=&word=") + encoded + "&lm=2")
+            << keyword;
     EXPECT_EQ(SourceListUrl("http://s/m?tn=vorlomp3&ct=134217728&word=a", stWma),
               "http://s/m?f=ms&tn=vorlomp3&ct=134217728&word=a&lm=2");
     EXPECT_EQ(SourceListUrl("http://s/m?tn=a&x=m?tn=b", stFlash), "http://s/m?f=ms&tn=a&x=m?f=ms&tn=b&lm=6");
