@@ -16,6 +16,9 @@ TFrm_del::~TFrm_del() = default;
 bool TFrm_del::Execute()
 {
     Confirmed = false;
+    // Deleting files is never the answer left over from an earlier question (the job list and the
+    // play list share this dialog).
+    ui->chk1->setChecked(false);
     if (parentWidget()) {
         adjustSize();
         move(parentWidget()->window()->frameGeometry().center() - rect().center());

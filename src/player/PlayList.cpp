@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QTreeWidget>
 
+#include <filesystem>
+
 #include "platform/IniFile.h"
 #include "player/LyricsLookup.h"
 #include "service/WebHelpers.h"
@@ -39,8 +41,9 @@ void ScanPlayList(QTreeWidget* lv_list, const std::string& saveDir) {
     const std::string folder = AppendBackslash(saveDir);
     // The association file is read once for the whole scan.
     const IniDocument associations = IniDocument::Load(LrcAssociationFile(saveDir));
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    // Files only: a folder named like a song is no song, and deleting its row "with files" must
+    // never take a whole tree.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QString& name : names) {
         const QString type = PlayTypeText(name);
         if (type.isEmpty()) continue;
@@ -51,4 +54,11 @@ void ScanPlayList(QTreeWidget* lv_list, const std::string& saveDir) {
             associations.ReadString(kLrcAssociationSection, folder + name.toStdString(), "")));
         row->setText(PlayColumn::Folder, QString::fromStdString(folder));
     }
+}
+
+bool DeleteSongFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (error || std::filesystem::is_directory(status)) return false;
+    return DeletePath(path, false);
 }

@@ -22,6 +22,8 @@ QString FormatPlayTime(int64_t ms);
 
 // Folder + file name of a row.
 std::string RowFilePath(const QTreeWidgetItem* row);
+// Deletes a row's song file for good; a folder at that path is left alone. False when nothing went.
+bool DeleteSongFile(const std::string& path);
 
 // Appends a row for every song file directly in saveDir, in the order the file system gives them,
 // with the lyrics file associated with it in saveDir's "LrcAss.ini". A missing folder adds nothing.

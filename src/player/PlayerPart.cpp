@@ -244,7 +244,7 @@ void TPlayerPart::D3Click() {
         Dialogs::ShowMessage(w_.dialogParent, QStringLiteral("不能删除正在播放的歌曲"));
         return;
     }
-    if (choice.deleteFiles) DeletePath(RowFilePath(row), false);
+    if (choice.deleteFiles) DeleteSongFile(RowFilePath(row));
     Forget(row);
     delete row;
 }
@@ -262,7 +262,7 @@ void TPlayerPart::D4Click() {
     for (int i = w_.lv_list->topLevelItemCount() - 1; i >= 0; --i) {
         QTreeWidgetItem* row = w_.lv_list->topLevelItem(i);
         if (row == CurrentSong && keepCurrent) continue;
-        if (choice.deleteFiles) DeletePath(RowFilePath(row), false);
+        if (choice.deleteFiles) DeleteSongFile(RowFilePath(row));
         Forget(row);
         delete row;
     }

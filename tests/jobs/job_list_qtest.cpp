@@ -173,15 +173,21 @@ private slots:
         QCOMPARE(Titles(), (QStringList{"y", "z"}));
     }
 
-    void dialogKeepsItsCheckBoxAndStartsUnconfirmed()
+    // The files tick is the answer of one showing only: the job list and the play list share the
+    // dialog, so a tick left over would delete files nobody asked to delete.
+    void dialogStartsUntickedAndUnconfirmed()
     {
-        frm_del->findChild<QCheckBox*>("chk1")->setChecked(true);
-        QTimer::singleShot(0, frm_del, [this] { Button("btn1")->click(); });
+        auto* chk1 = frm_del->findChild<QCheckBox*>("chk1");
+        QTimer::singleShot(0, frm_del, [this, chk1] {
+            QVERIFY(!chk1->isChecked());
+            chk1->setChecked(true);
+            Button("btn1")->click();
+        });
         QVERIFY(frm_del->Execute());
         QVERIFY(frm_del->DeleteFiles);
-        QTimer::singleShot(0, frm_del, [this] {
+        QTimer::singleShot(0, frm_del, [this, chk1] {
             QVERIFY(!frm_del->Confirmed);
-            QVERIFY(frm_del->findChild<QCheckBox*>("chk1")->isChecked());
+            QVERIFY(!chk1->isChecked());
             Button("btn2")->click();
         });
         QVERIFY(!frm_del->Execute());

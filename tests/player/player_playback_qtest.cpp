@@ -286,6 +286,13 @@ private slots:
         rig.part->D3Click();
         QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
         QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("two.mp3"))));
+        // A folder where the row's file was is no song file: "with files" leaves its tree alone.
+        rig.folder.Write("album.mp3/keep.txt", "x");
+        rig.Select(rig.AddRow("album.mp3"));
+        rig.deleteAnswer = {true, true};
+        rig.part->D3Click();
+        QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
+        QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("album.mp3/keep.txt"))));
     }
 
     void deleteAllKeepsThePlayingRow() {

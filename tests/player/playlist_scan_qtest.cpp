@@ -19,6 +19,7 @@ private slots:
         for (const char* name : {"one.mp3", "two.WMA", "three.swf", "notes.txt", "four.Mp3", "five.rm", "noext"})
             folder.Write(name, "x");
         folder.Write("sub/inner.mp3", "x");   // sub-folders are not scanned
+        folder.Write("album.mp3/inside.txt", "x");   // nor listed, even with a song's name
         IniFile(LrcAssociationFile(folder.Path()))
             .WriteString("Associate", folder.File("FOUR.MP3"), "/lyrics/four.lrc");
 
