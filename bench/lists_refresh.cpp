@@ -137,7 +137,9 @@ void BM_RefreshWork(benchmark::State& state) {
                 ParseChartPage(ruleOf[static_cast<size_t>(n)], n, pages[static_cast<size_t>(n)],
                                charts[static_cast<size_t>(n)]);
         }
-        if (SaveChartCaches(charts, false) != kChartCount) state.SkipWithError("not every chart was saved");
+        TChartFlags all;
+        all.fill(true);
+        if (SaveChartCaches(charts, all) != kChartCount) state.SkipWithError("not every chart was saved");
     }
     std::filesystem::remove_all(dir);
 }

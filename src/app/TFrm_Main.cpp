@@ -253,6 +253,7 @@ void TFrm_Main::BuildPopupMenus() {
     pm_down->addAction(ui->A6);
     pm_down->addSeparator();
     pm_down->addAction(ui->U1);
+    pm_down->addAction(ui->Act_RefreshTop);
 
     pm_job = makeMenu("pm_job");
     pm_job->addActions({ui->Act_start, ui->Act_Pause});

@@ -43,7 +43,10 @@ void WireLists(TFrm_Main& f) {
     QObject::connect(f.pm_down, &QMenu::aboutToShow, search, [&f, search] {
         search->pm_downPopup(qobject_cast<QTreeWidget*>(f.PopupComponent), f.ui->U1,
                              SeparatorBefore(f.pm_down, f.ui->U1));
+        // The menu bar keeps its own enabled refresh item; the popup offers it on the chart list only.
+        f.ui->Act_RefreshTop->setVisible(f.PopupComponent == f.ui->lv_top);
     });
+    QObject::connect(f.pm_down, &QMenu::aboutToHide, f.ui->Act_RefreshTop, [&f] { f.ui->Act_RefreshTop->setVisible(true); });
 
     TChartWidgets cw;
     const std::vector<TClickLabel*> labels = f.ChartLabels();
@@ -54,4 +57,5 @@ void WireLists(TFrm_Main& f) {
     TChartPart* charts = f.AddPart(std::make_unique<TChartPart>(cw, TChartHooks{setStatus}));
     f.createWaitWindow = [&f, charts] { charts->Frm_Wait = new TFrm_Wait(&f); };
     f.startupChartRefresh = [charts] { charts->ChartRefresh(); };
+    QObject::connect(f.ui->Act_RefreshTop, &QAction::triggered, charts, [charts] { charts->RefreshShownChart(); });
 }

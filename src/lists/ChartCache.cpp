@@ -50,7 +50,7 @@ std::string CacheTitle(const std::string& title) {
 }
 
 void SaveChartCache(const std::string& path, const TSongSInfo& list) {
-    IniDocument doc = IniDocument::Load(path);
+    IniDocument doc;   // the file is replaced whole: songs that left the chart leave it too
     for (int i = 0; i + 1 < list.Count(); ++i) {
         const TSongSearchInfo& song = *list[i];
         const std::string title = CacheTitle(song.Title);
@@ -62,13 +62,12 @@ void SaveChartCache(const std::string& path, const TSongSInfo& list) {
     doc.Save(path);
 }
 
-int SaveChartCaches(const TChartLists& charts, bool cacheFresh) {
+int SaveChartCaches(const TChartLists& charts, const TChartFlags& fetched) {
     int written = 0;
     for (int n = 0; n < kChartCount; ++n) {
         const std::string path = ChartCachePath(n);
         std::error_code ec;
-        if (cacheFresh && std::filesystem::exists(path, ec)) continue;
-        if (!ChartHasData(charts[static_cast<size_t>(n)])) continue;
+        if (!fetched[static_cast<size_t>(n)] || !ChartHasData(charts[static_cast<size_t>(n)])) continue;
         std::filesystem::create_directories(ChartCacheFolder(), ec);
         if (!std::filesystem::is_directory(ChartCacheFolder(), ec)) return -1;
         try {

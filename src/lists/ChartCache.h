@@ -27,11 +27,14 @@ void LoadChartCache(const std::string& path, TSongSInfo& list);
 // key. Empty means the song cannot be stored.
 std::string CacheTitle(const std::string& title);
 
-// Adds the songs of the list, all rows but the last (a parsed list's trailing empty row), to the
-// file: keys are added or overwritten, songs that left the chart keep their keys. The file is read
-// once and written once. Throws IniWriteError when it cannot be written.
+// Replaces the file whole by the songs of the list, all rows but the last (a parsed list's trailing
+// empty row). Throws IniWriteError when it cannot be written.
 void SaveChartCache(const std::string& path, const TSongSInfo& list);
 
-// The save of the start-up refresh: every chart with data, except those whose file exists while the
-// cache is fresh. Returns the number of files written, -1 when the cache folder cannot be created.
-int SaveChartCaches(const TChartLists& charts, bool cacheFresh);
+// Which charts a refresh fetched anew.
+using TChartFlags = std::array<bool, kChartCount>;
+
+// The save of the start-up refresh: every chart it fetched with data, each file replaced whole; the
+// files of the other charts stay as they are. Returns the number of files written, -1 when the
+// cache folder cannot be created.
+int SaveChartCaches(const TChartLists& charts, const TChartFlags& fetched);

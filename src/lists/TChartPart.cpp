@@ -47,11 +47,11 @@ int TChartPart::ChartOfLabel(const QObject* sender) const {
     return -1;
 }
 
-void TChartPart::LoadFromWeb(int chart) {
+void TChartPart::LoadFromWeb(int chart, TSongSInfo& list) {
     const std::string rules = RulesPath();
     if (!FileExists(rules)) WriteBuiltInRules(rules, DefaultHosts());
     try {
-        FetchChart(rules, chart, ChartLists[static_cast<size_t>(chart)]);
+        FetchChart(rules, chart, list);
     } catch (...) {
         DeletePath(rules, false);
         throw;
@@ -67,9 +67,37 @@ void TChartPart::Act_GetTopExecute(QObject* sender) {
         if (const int n = ChartOfLabel(sender); n >= 0) CurrentChart = n;
         SetStatus(QStringLiteral("正在加载数据,请稍候..."));
         if (!ChartHasData(ChartLists[static_cast<size_t>(CurrentChart)])) LoadCache(CurrentChart);
-        if (!ChartHasData(ChartLists[static_cast<size_t>(CurrentChart)])) LoadFromWeb(CurrentChart);
+        if (!ChartHasData(ChartLists[static_cast<size_t>(CurrentChart)]))
+            LoadFromWeb(CurrentChart, ChartLists[static_cast<size_t>(CurrentChart)]);
         ShowChart(CurrentChart);
         w_.nb1->setCurrentIndex(0);
+    } catch (const std::exception& e) {
+        ChartLoading = false;
+        Dialogs::ShowMessage(w_.lv_top->window(), QString::fromStdString(e.what()));
+    }
+}
+
+void TChartPart::RefreshShownChart() {
+    if (ChartLoading) return;
+    ChartLoading = true;
+    try {
+        SetStatus(QStringLiteral("正在加载数据,请稍候..."));
+        TSongSInfo fetched;
+        LoadFromWeb(CurrentChart, fetched);
+        const bool arrived = ChartHasData(fetched);
+        if (arrived) {
+            ChartLists[static_cast<size_t>(CurrentChart)] = std::move(fetched);
+            std::error_code ec;
+            std::filesystem::create_directories(ChartCacheFolder(), ec);
+            try {
+                SaveChartCache(ChartCachePath(CurrentChart), ChartLists[static_cast<size_t>(CurrentChart)]);
+            } catch (const IniWriteError&) {
+                // the rows still show; the next refresh tries the file again
+            }
+        }
+        w_.lv_top->clear();
+        ShowChart(CurrentChart);
+        if (!arrived) SetStatus(QStringLiteral("刷新排行榜失败，请检查网络状态，稍后再试。"));
     } catch (const std::exception& e) {
         ChartLoading = false;
         Dialogs::ShowMessage(w_.lv_top->window(), QString::fromStdString(e.what()));

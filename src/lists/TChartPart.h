@@ -40,6 +40,8 @@ public:
     TFrm_Wait* Frm_Wait = nullptr;   // the permanent wait window, made at program start
 
     void Act_GetTopExecute(QObject* sender);
+    // Fetches the shown chart anew and replaces its cache file; a failed fetch keeps the old rows.
+    void RefreshShownChart();
     void LoadCache(int chart);
     void ShowChart(int chart);
 
@@ -57,7 +59,7 @@ public:
 
 private:
     int ChartOfLabel(const QObject* sender) const;
-    void LoadFromWeb(int chart);
+    void LoadFromWeb(int chart, TSongSInfo& list);
 
     TChartWidgets w_;
     TChartHooks hooks_;

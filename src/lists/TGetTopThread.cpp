@@ -19,10 +19,19 @@ void TGetTopThread::FetchPhase() {
             if (Owner) Owner->SetStatus(QString::fromUtf8(kProgressTexts[n]));
         });
         TSongSInfo& list = Charts[static_cast<size_t>(n)];
-        try {
-            if (!ChartHasData(list)) FetchChart(RulesPath, n, list);
-        } catch (...) {
-            // a broken pattern in the rules file costs this chart only
+        // A stale cache is fetched anew, chart by chart; a chart whose fetch fails keeps what the
+        // cache had.
+        if (!CacheFresh || !ChartHasData(list)) {
+            TSongSInfo fetched;
+            try {
+                FetchChart(RulesPath, n, fetched);
+            } catch (...) {
+                // a broken pattern in the rules file costs this chart only
+            }
+            if (ChartHasData(fetched)) {
+                list = std::move(fetched);
+                Fetched[static_cast<size_t>(n)] = true;
+            }
         }
         Synchronize([this] {
             if (Owner) Owner->StepProgress();
@@ -37,7 +46,7 @@ int TGetTopThread::SavePhase() {
             Owner->SetStatus(QStringLiteral("正在保存排行榜缓存，请稍候..."));
         }
     });
-    const int written = SaveChartCaches(Charts, CacheFresh);
+    const int written = SaveChartCaches(Charts, Fetched);
     if (written >= 0)
         Synchronize([this] {
             if (Owner) Owner->SetStatus(QString());

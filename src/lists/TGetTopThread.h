@@ -18,6 +18,7 @@ public:
     std::shared_ptr<AutoResetEvent> ChartRefreshEvent;
     TChartLists Charts;                                 // the lists as they were at the start
     bool CacheFresh = false;                            // freshness at the start of the refresh
+    TChartFlags Fetched{};                              // the charts fetched anew
     QPointer<TChartPart> Owner;
 protected:
     void Execute() override;

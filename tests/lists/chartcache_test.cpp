@@ -47,11 +47,12 @@ protected:
     TempFolder dir;
 };
 
-TEST_F(ChartCacheTest, SaveWritesWhatRowByRowWritesWouldGive) {
+// The old file is replaced whole: the result is what row-by-row writes into a new file give.
+TEST_F(ChartCacheTest, SaveReplacesTheFileWithWhatRowByRowWritesWouldGive) {
     const std::string old = "[List]\r\nold song=\r\nsong b=\r\n\r\n[old song]\r\nSinger=old\r\nSUrl=http://o\r\n\r\n"
                             "[song b]\r\nSinger=before\r\nSUrl=http://before\r\n";
     const std::string viaDocument = dir.Write("Cache/a.ini", old);
-    const std::string viaProfile = dir.Write("Cache/b.ini", old);
+    const std::string viaProfile = dir.File("Cache/b.ini");
     const TSongSInfo list = ParsedList({{" Song A ", " Singer A ", " http://a "},
                                         {"Song B", "later", "http://b"},
                                         {"x=y", "eq", "http://eq"},
@@ -77,16 +78,16 @@ TEST_F(ChartCacheTest, LoadGivesSongsBackWithTheFileRules) {
     EXPECT_EQ(Rows(list), expected);
 }
 
-TEST_F(ChartCacheTest, SongsThatLeftTheChartKeepTheirKeys) {
+TEST_F(ChartCacheTest, SongsThatLeftTheChartLeaveTheFile) {
     const std::string path = ChartCachePath(2);
     std::filesystem::create_directories(ChartCacheFolder());
     SaveChartCache(path, ParsedList({{"gone", "g", "ug"}, {"stays", "s", "us"}}));
     SaveChartCache(path, ParsedList({{"stays", "s2", "us2"}, {"new", "n", "un"}}));
     TSongSInfo list;
     LoadChartCache(path, list);
-    const std::vector<std::array<std::string, 3>> expected = {
-        {"gone", "g", "ug"}, {"stays", "s2", "us2"}, {"new", "n", "un"}};
+    const std::vector<std::array<std::string, 3>> expected = {{"stays", "s2", "us2"}, {"new", "n", "un"}};
     EXPECT_EQ(Rows(list), expected);
+    EXPECT_EQ(TempFolder::Read(path).find("gone"), std::string::npos);
 }
 
 TEST_F(ChartCacheTest, AwkwardTitlesCorruptNoOtherSong) {
@@ -178,29 +179,25 @@ TEST(ChartCacheFreshness, WholeDaysAgainstUpdateTime) {
         EXPECT_EQ(CacheIsFresh(c.last, c.update, c.now), c.fresh) << c.now << " " << c.last << " " << c.update;
 }
 
-TEST_F(ChartCacheTest, RefreshSaveSkipsFreshFilesAndChartsWithoutData) {
+TEST_F(ChartCacheTest, RefreshSaveWritesOnlyFetchedChartsWithData) {
     TChartLists charts;
     charts[0] = ParsedList({{"a", "", ""}});
     charts[1] = ParsedList({{"b", "", ""}});
     charts[2].Add();   // no data
     dir.Write("Cache/Top1.ini", "[List]\r\nkept=\r\n");
+    const TChartFlags fetched{true, false, true};
 
-    EXPECT_EQ(SaveChartCaches(charts, /*cacheFresh=*/true), 1);
+    EXPECT_EQ(SaveChartCaches(charts, fetched), 1);
     EXPECT_TRUE(std::filesystem::exists(ChartCachePath(0)));
     EXPECT_EQ(TempFolder::Read(ChartCachePath(1)), "[List]\r\nkept=\r\n");
     EXPECT_FALSE(std::filesystem::exists(ChartCachePath(2)));
-
-    EXPECT_EQ(SaveChartCaches(charts, /*cacheFresh=*/false), 2);
-    TSongSInfo one;
-    LoadChartCache(ChartCachePath(1), one);
-    EXPECT_EQ(one.Count(), 2);   // "kept" and "b"
 }
 
 TEST_F(ChartCacheTest, RefreshSaveStopsWhenTheFolderCannotBeMade) {
     dir.Write("Cache", "a file where the folder should be");
     TChartLists charts;
     charts[0] = ParsedList({{"a", "", ""}});
-    EXPECT_EQ(SaveChartCaches(charts, false), -1);
+    EXPECT_EQ(SaveChartCaches(charts, TChartFlags{true}), -1);
 }
 
 }  // namespace

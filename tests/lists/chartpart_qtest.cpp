@@ -154,6 +154,32 @@ private slots:
         QCOMPARE(Column(1), QStringList{"back"});
     }
 
+    // The refresh command fetches the shown chart anew and replaces its cache file; when the fetch
+    // fails the old rows and file stay.
+    void refreshingTheShownChartReplacesItsRowsAndFile() {
+        dir->Write("Cache/Top3.ini", CacheText({{"old", "o"}, {"older", "o"}}));
+        part->Act_GetTopExecute(labels[3]);
+        QCOMPARE(Column(1), (QStringList{"old", "older"}));
+
+        ServePage(*server, ChartPath(3), ChartPageHtml(server->Host(), {{"new", "n"}, {"newer", "n"}}));
+        part->RefreshShownChart();
+        QCOMPARE(Column(1).front(), QStringLiteral("new"));
+        QVERIFY(!Column(1).contains("old"));
+        const QStringList shown = Column(1);
+        TSongSInfo cached;
+        LoadChartCache(ChartCachePath(3), cached);
+        QCOMPARE(cached[0]->Title, std::string("new"));
+        QCOMPARE(TempFolder::Read(ChartCachePath(3)).find("older"), std::string::npos);
+
+        const std::string file = TempFolder::Read(ChartCachePath(3));
+        Refused();
+        part->RefreshShownChart();
+        QCOMPARE(Column(1), shown);
+        QCOMPARE(statuses.last(), QStringLiteral("刷新排行榜失败，请检查网络状态，稍后再试。"));
+        QCOMPARE(TempFolder::Read(ChartCachePath(3)), file);
+        QVERIFY(!part->ChartLoading);
+    }
+
     void aUsersRulesFileServesTheClickAndItemsKeepTheirRows() {
         // A pattern whose title group may capture nothing: the untitled row gets no item, and the
         // items after it still find their own rows.
@@ -195,14 +221,16 @@ private slots:
         QCOMPARE(Column(1), (QStringList{"a", "b", "c"}));
     }
 
-    void theRefreshFetchesOnlyChartsWithoutDataAndWritesEveryChartWithData() {
+    // A stale cache fetches all ten charts; each fetched chart's file is replaced whole, and a chart
+    // whose fetch fails keeps its old file and rows.
+    void aStaleRefreshFetchesEveryChartAndReplacesTheirFiles() {
         ConfigInfo.UpdateTime = 1;
         ConfigInfo.LastTime = Now() - 10;   // stale
         const TDateTime before = ConfigInfo.LastTime;
         dir->Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
         dir->Write("Cache/Top4.ini", CacheText({{"c4a", ""}, {"c4b", ""}, {"c4c", ""}}));
         dir->Write("Cache/Top6.ini", CacheText({{"single", ""}}));
-        for (int n = 1; n < kChartCount; ++n)
+        for (int n = 0; n < kChartCount; ++n)
             if (n != 4 && n != 7)
                 ServePage(*server, ChartPath(n),
                           ChartPageHtml(server->Host(), {{"song" + std::to_string(n), "singer"}, {"more", "other"}}));
@@ -212,16 +240,17 @@ private slots:
         part->ChartRefresh();
 
         std::set<std::string> expectedPaths;
-        for (int n : {1, 2, 3, 5, 6, 7, 8, 9}) expectedPaths.insert(ChartPath(n));
+        for (int n = 0; n < kChartCount; ++n) expectedPaths.insert(ChartPath(n));
         QCOMPARE(RequestedPaths(), expectedPaths);
         for (int n = 0; n < kChartCount; ++n) QCOMPARE(std::filesystem::exists(ChartCachePath(n)), n != 7);
-        QCOMPARE(TempFolder::Read(ChartCachePath(0)), CacheText({{"c0a", "x"}, {"c0b", "y"}}));
-        TSongSInfo six;
-        LoadChartCache(ChartCachePath(6), six);
-        // Parser1 takes every link (4 songs); the old key stays beside them.
-        QCOMPARE(six.Count(), 5);
-        QCOMPARE(six[0]->Title, std::string("single"));
+        QCOMPARE(TempFolder::Read(ChartCachePath(4)), CacheText({{"c4a", ""}, {"c4b", ""}, {"c4c", ""}}));
         QCOMPARE(part->ChartLists[4].Count(), 3);
+        for (int n : {0, 6}) {   // the old songs are gone from the replaced files
+            TSongSInfo list;
+            LoadChartCache(ChartCachePath(n), list);
+            QVERIFY(list.Count() >= 2);
+            for (const TSongRow& row : list) QVERIFY(row->Title != "c0a" && row->Title != "single");
+        }
         QCOMPARE(part->ChartLists[2][0]->Title, std::string("song2"));
         QCOMPARE(highest, 10);
         QCOMPARE(pbar->value(), 0);
@@ -233,6 +262,20 @@ private slots:
         QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
         QVERIFY(ConfigInfo.LastTime > before + 9);
         QVERIFY(!part->ChartRefreshEvent);
+    }
+
+    // A fresh cache fetches only the charts it does not hold, and leaves the cached files alone.
+    void aFreshRefreshFetchesOnlyChartsWithoutData() {
+        ConfigInfo.UpdateTime = 7;
+        ConfigInfo.LastTime = Now() - 1;
+        dir->Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
+        for (int n = 0; n < kChartCount; ++n)
+            ServePage(*server, ChartPath(n), ChartPageHtml(server->Host(), {{"s" + std::to_string(n), "t"}}));
+        part->ChartRefresh();
+        std::set<std::string> expectedPaths;
+        for (int n = 1; n < kChartCount; ++n) expectedPaths.insert(ChartPath(n));
+        QCOMPARE(RequestedPaths(), expectedPaths);
+        QCOMPARE(TempFolder::Read(ChartCachePath(0)), CacheText({{"c0a", "x"}, {"c0b", "y"}}));
     }
 
     void aRefreshThatCannotSaveLeavesLastTimeAndStillEnds() {
