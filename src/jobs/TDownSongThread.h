@@ -113,7 +113,8 @@ private:
 };
 
 // The largest song a transfer takes: 2 GiB less a byte, so every size fits the job's 32-bit
-// counters. An address that announces more is skipped.
+// counters. An address that announces more is skipped. No more is ever received either: a body
+// without an announced length is skipped before its first byte, and one is cut at its length.
 constexpr int64_t kMaxSongBytes = INT32_MAX;
 
 // One speed sample: the average speed since the document began, over whole seconds (at least
