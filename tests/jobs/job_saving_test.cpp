@@ -106,6 +106,22 @@ TEST_F(TransferTest, TwoJobsOfOneTitleAtOnceGetTwoNames)
     EXPECT_TRUE(HasLine(*renamed->Entry, "文件已存在，歌曲保存为：" + dir.File("同名 (2).mp3")));
 }
 
+// The free name is claimed when the song is saved, not judged when the transfer starts.
+TEST_F(TransferTest, NameTakenWhileTheBodyArrivesIsNotReplaced)
+{
+    FixtureResponse slow = FixtureResponse::Text(Bytes(400000, 's'));
+    slow.chunkSize = 20000;
+    slow.chunkDelayMs = 20;
+    server.Route("/t/song.mp3", slow);
+    TJob* job = AddSearchJob(server.Url("/t/song.mp3"));
+    ASSERT_TRUE(WaitFor([&] { return job->Transfer && job->Transfer->Received() > 0; }));
+    dir.Write("song.mp3", "arrived meanwhile");
+    job = Finished(job->Slot);
+    EXPECT_EQ(TempFolder::Read(dir.File("song.mp3")), "arrived meanwhile");
+    EXPECT_TRUE(TempFolder::Read(dir.File("song (2).mp3")) == Bytes(400000, 's'));
+    EXPECT_TRUE(HasLine(*job->Entry, "文件已存在，歌曲保存为：" + dir.File("song (2).mp3")));
+}
+
 long long ResidentBytes()
 {
     std::ifstream statm("/proc/self/statm");
