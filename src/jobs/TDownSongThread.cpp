@@ -234,7 +234,9 @@ void TDownSongThread::DocBegin(int status, long long length)
         SkipAddress("未获取到文件大小");
     } else if (docSize_ > kMaxSongBytes) {
         SkipAddress(Format("歌曲文件大于上限（%.0f MB）", (kMaxSongBytes + 1) / 1024.0 / 1024.0));
-    } else if (writeError_ = partFile_.Create(filePath_); writeError_.empty()) {
+    } else {
+        writeError_ = partFile_.Create(filePath_);
+        if (!writeError_.empty()) return;   // the first chunk ends the request with it
         const std::string sizeText = Format("%.2f MB", docSize_ / 1024.0 / 1024.0);
         Step([&](TJob& job) {
             job.SetRowText(jcFile, filePath_);
