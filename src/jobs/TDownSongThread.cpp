@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "jobs/JobWorkerLink.h"
@@ -17,7 +16,6 @@ namespace {
 // Progress and speed reach the row at most this often; every chunk still counts as a speed sample.
 constexpr auto kProgressStepInterval = std::chrono::milliseconds(100);
 constexpr int kSlowSamplesToSkip = 10;
-constexpr size_t kMaxReserve = 64u * 1024 * 1024;
 
 std::string Format(const char* format, double value)
 {
@@ -134,22 +132,34 @@ void TDownSongThread::Execute(const SyncFn& synchronize)
     synchronize_ = synchronize;
     if (!targetError_.empty()) errorText_ = targetError_;
     else RunRequest();
-    body_.clear();
-    body_.shrink_to_fit();
-    if (Terminated()) return;
+    if (!succeeded_) partFile_.Discard();   // before the job hears of the failure
+    if (!Terminated()) CloseAttempt();
+    partFile_.Discard();   // not saved after all: skipped at the last moment, or the job is gone
+}
 
-    if (skipRequested_) {
-        succeeded_ = false;
-        errorText_ = TakeSkipText();
-    }
+void TDownSongThread::CloseAttempt()
+{
     bool closed = false;
     Step([&](TJob& job) {
         ClosingStepDone = true;
         closed = true;
+        if (skipRequested_) {
+            succeeded_ = false;
+            errorText_ = TakeSkipText();
+        }
+        // Named here, on the main thread, so a song is saved only while its job still wants it.
+        std::string savedAs;
         if (succeeded_) {
-            if (progressPending_) job.SetRowText(jcSpeed, speedText_);
+            errorText_ = partFile_.Publish(&savedAs);
+            succeeded_ = errorText_.empty();
+        }
+        if (succeeded_) {
+            if (savedAs != filePath_) job.AddLog("文件已存在，歌曲保存为：" + savedAs, jiInfo);
+            job.Entry->LocalPath = savedAs;
+            job.WroteSongFile = true;
+            job.SetRowText(jcFile, savedAs);
+            if (progressPending_) job.SetRowText(jcSpeed, SpeedText());
             job.State = jsCompleted;
-            job.WroteSongFile = job.WroteSongFile || wroteFile_;
             job.AddLog("下载完成。", jiClock);
             job.SetRowText(jcProgress, "100%");
         } else {
@@ -194,14 +204,15 @@ void TDownSongThread::RunRequest()
     }
 
     const int status = result.status;
-    if (!result.transportOk) {
+    if (!writeError_.empty()) {
+        errorText_ = writeError_;
+    } else if (!result.transportOk) {
         errorText_ = "下载失败，错误信息：(" + std::to_string(status) + ")" + result.error;
     } else if (status == 200 || status == 206) {
         succeeded_ = !skipRequested_;
-        if (succeeded_ && !body_.empty()) {
-            errorText_ = WriteSongFile(filePath_, body_);
+        if (succeeded_) {
+            errorText_ = partFile_.Finish();
             succeeded_ = errorText_.empty();
-            wroteFile_ = succeeded_;
         }
     } else if (status >= 400 && status != 401 && status != 407) {
         errorText_ = "下载失败，错误信息：(" + std::to_string(status) + ")" + result.reason;
@@ -216,19 +227,22 @@ void TDownSongThread::DocBegin(int status, long long length)
     docBegan_ = true;
     docBeginTime_ = Clock::now();
     heldAtDocBegin_ = heldNanos_;
-    if (docSize_ == 0) docSize_ = static_cast<int32_t>(std::clamp<long long>(length, -1, INT32_MAX));
+    if (docSize_ == 0) docSize_ = std::max<long long>(length, -1);
     if (IsBelowMinSize(config_, songType_, docSize_)) {
         SkipAddress("歌曲文件小于定义值。");
     } else if (docSize_ <= 0) {
         SkipAddress("未获取到文件大小");
+    } else if (docSize_ > kMaxSongBytes) {
+        SkipAddress(Format("歌曲文件大于上限（%.0f MB）", (kMaxSongBytes + 1) / 1024.0 / 1024.0));
     } else {
-        body_.reserve(std::min(static_cast<size_t>(docSize_), kMaxReserve));
+        writeError_ = partFile_.Create(filePath_);
+        if (!writeError_.empty()) return;   // the first chunk ends the request with it
         const std::string sizeText = Format("%.2f MB", docSize_ / 1024.0 / 1024.0);
         Step([&](TJob& job) {
             job.SetRowText(jcFile, filePath_);
             job.SetRowText(jcAddress, location_.empty() ? url_ : location_);   // the row keeps a redirect's address
             job.SetRowText(jcSize, sizeText);
-            job.Entry->FileSize = docSize_;
+            job.Entry->FileSize = static_cast<int32_t>(docSize_);
             job.AddLog("开始从 " + url_ + " 下载...", jiInfo);
         });
     }
@@ -236,20 +250,21 @@ void TDownSongThread::DocBegin(int status, long long length)
 
 bool TDownSongThread::DocData(const char* data, size_t size)
 {
-    if (Terminated() || skipRequested_) return false;
+    if (Terminated() || skipRequested_ || !writeError_.empty()) return false;
     if (!docBegan_) return true;   // the body of an error response is nobody's business
     lastDataTime_ = Clock::now();
-    body_.append(data, size);
-    position_ += static_cast<int32_t>(size);
-    received_ += static_cast<int32_t>(size);
+    // Bytes past the announced length are not the song's: they are dropped, and the transfer
+    // still ends as complete.
+    const auto kept = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(size), docSize_ - position_));
+    writeError_ = partFile_.Append(data, kept);
+    if (!writeError_.empty()) return false;
+    position_ += static_cast<int64_t>(kept);
+    received_ += static_cast<int32_t>(kept);
 
-    // One sample per chunk; the row shows the latest one.
+    // One sample per chunk; the row shows the latest one, formatted only when shown.
     const auto active = lastDataTime_ - docBeginTime_ - std::chrono::nanoseconds(heldNanos_ - heldAtDocBegin_);
-    double speed = 0;
-    const bool slow = IsSlowSample(received_, std::chrono::duration<double>(active).count(), config_.MinSpeed, &speed);
+    const bool slow = IsSlowSample(received_, std::chrono::duration<double>(active).count(), config_.MinSpeed, &speed_);
     slowCount_ = slow ? slowCount_ + 1 : 0;
-    progressText_ = Format("%.1f", static_cast<double>(position_) / docSize_ * 100) + " %";
-    speedText_ = Format("%.2f KB", speed / 1024);
     progressPending_ = true;
 
     if (slowCount_ >= kSlowSamplesToSkip) {
@@ -267,9 +282,14 @@ bool TDownSongThread::DocData(const char* data, size_t size)
     return true;
 }
 
+std::string TDownSongThread::SpeedText() const
+{
+    return Format("%.2f KB", speed_ / 1024);
+}
+
 void TDownSongThread::ShowProgressTexts(TJob& job)
 {
-    job.SetRowText(jcProgress, progressText_);
-    job.SetRowText(jcSpeed, speedText_);
+    job.SetRowText(jcProgress, Format("%.1f", static_cast<double>(position_) / static_cast<double>(docSize_) * 100) + " %");
+    job.SetRowText(jcSpeed, SpeedText());
     progressPending_ = false;
 }

@@ -4,12 +4,14 @@
 // as long as it runs, so neither ever reads freed memory. A stopped transfer (AbortRequest with the
 // stop mark, then Terminate) ends silently and never touches the job again.
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "jobs/SongPartFile.h"
 #include "jobs/TJob.h"
 #include "service/ConfigInfo.h"
 #include "service/SongSearchInfo.h"
@@ -26,8 +28,10 @@ public:
         TConfigInfo Config;
         std::shared_ptr<JobWorkerLink> MainWindow;
     };
-    // On the main thread: takes the candidate address and chooses the target file (recorded in
-    // Entry.LocalPath, so every later attempt writes the same file).
+    // On the main thread: takes the candidate address and chooses the target name (recorded in
+    // Entry.LocalPath, so every later attempt aims at the same name). The body streams into a part
+    // file; a successful attempt saves it under the first free name from the target and records
+    // that name instead. Nothing that exists is ever replaced.
     explicit TDownSongThread(Setup setup);
     ~TDownSongThread();
     // Runs the attempt on a worker thread of its own.
@@ -62,7 +66,9 @@ private:
     void DocBegin(int status, long long length);
     bool DocData(const char* data, size_t size);
     void ShowProgressTexts(TJob& job);
+    std::string SpeedText() const;
     void RunRequest();
+    void CloseAttempt();
     std::string TakeSkipText();
 
     // Set on the main thread before Start; read-only afterwards.
@@ -92,19 +98,24 @@ private:
     // The worker's own.
     SyncFn synchronize_;
     bool succeeded_ = false;
-    bool wroteFile_ = false;   // this attempt wrote the song file
     std::string errorText_;
-    int32_t docSize_ = 0;
-    int32_t position_ = 0;
+    std::string writeError_;   // the part file failed; ends the request
+    int64_t docSize_ = 0;
+    int64_t position_ = 0;
     int32_t slowCount_ = 0;
     bool docBegan_ = false;
     Clock::time_point docBeginTime_, lastDataTime_, lastShownTime_;
     int64_t heldAtDocBegin_ = 0;
     bool progressPending_ = false;
-    std::string progressText_, speedText_;
+    double speed_ = 0;       // bytes per second, the latest sample
     std::string location_;   // the latest redirect's address
-    std::string body_;
+    SongPartFile partFile_;  // the worker's, and the closing step's while the worker waits for it
 };
+
+// The largest song a transfer takes: 2 GiB less a byte, so every size fits the job's 32-bit
+// counters. An address that announces more is skipped. No more is ever received either: a body
+// without an announced length is skipped before its first byte, and one is cut at its length.
+constexpr int64_t kMaxSongBytes = INT32_MAX;
 
 // One speed sample: the average speed since the document began, over whole seconds (at least
 // one); slow when the whole kilobytes per second plus one are below the minimum speed.

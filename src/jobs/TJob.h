@@ -48,8 +48,9 @@ public:
     int32_t AttemptNo = 0;
     JobClock::time_point LastProgress;
     bool DeleteRequested = false;
-    // A failed attempt writes nothing, so a file at LocalPath that this job did not write is the
-    // user's (an earlier download of the same name) and must survive the job's failure or deletion.
+    // A failed attempt leaves nothing and a successful one saves under a free name (then recorded
+    // in LocalPath), so a file at LocalPath that this job did not write is someone else's (an earlier
+    // download of the same name) and must survive the job's failure or deletion.
     bool WroteSongFile = false;
     TConfigInfo Config;
     TSongRow Entry;

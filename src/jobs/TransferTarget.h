@@ -1,5 +1,5 @@
 #pragma once
-// Where a transfer puts its song file, and how the file is written.
+// Which file a transfer aims at, and the numbered names that stand in when it is taken.
 #include <string>
 
 #include "service/ConfigInfo.h"
@@ -9,13 +9,12 @@ struct TransferTarget {
     std::string error;   // the log text when there is none
 };
 
-// The file an attempt writes: the entry's earlier choice when it has one, else the save folder and
+// The name an attempt aims at: the entry's earlier choice when it has one, else the save folder and
 // the address's last segment, or with Auto_ReName the song title and the type's extension. A name
 // cannot leave the save folder: "/" and NUL become "_", and "", "." and ".." are refused.
 TransferTarget ChooseTargetFile(const std::string& localPath, const std::string& url, const std::string& title,
                                 int type, const TConfigInfo& config);
 
-// Writes the whole body to `path` through a temporary file beside it that is renamed over the target
-// at the end, so a failed write (a full disk, a read-only folder) leaves neither a partial file nor a
-// changed target. Empty on success, else a text that names the file and gives the system's reason.
-std::string WriteSongFile(const std::string& path, const std::string& body);
+// The path with " (number)" before the name's last extension: "a/song.mp3" gives "a/song (2).mp3".
+// A name whose only dot leads it (".hidden") has no extension.
+std::string NumberedFileName(const std::string& path, int number);

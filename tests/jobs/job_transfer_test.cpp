@@ -6,8 +6,7 @@
 #include <sys/stat.h>
 
 #include "support/QtTestApp.h"
-#include "JobServerPages.h"
-#include "JobTestKit.h"
+#include "TransferFixture.h"
 #include "jobs/TDownSongThread.h"
 #include "jobs/TransferTarget.h"
 
@@ -16,46 +15,6 @@ using namespace jobtest;
 namespace {
 
 const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtTestApp<QCoreApplication>);
-
-class TransferTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        UseTestSettings(dir.Path());
-        jobs = std::make_unique<TJobList>();
-        jobs->appendPlayListRow = [this](const std::string& name, const std::string& folder) {
-            playList.push_back(folder + name);
-        };
-    }
-    void TearDown() override
-    {
-        jobs.reset();
-        DrainWorkers();
-    }
-
-    TJob* AddSearchJob(const std::string& address, const std::string& title = "Song")
-    {
-        std::string refusal;
-        return jobs->AddJob(SearchRow(title, address), ++rowId, true, 0, refusal);
-    }
-    TJob* AddChartJob(const std::string& name, const std::vector<std::string>& files, int formatItem = 0)
-    {
-        std::string refusal;
-        return jobs->AddJob(ChartRow(name, ServeChartSong(server, name, files)), ++rowId, false, formatItem, refusal);
-    }
-    // Waits for the job in `slot` to end and returns it.
-    TJob* Finished(int slot, int timeoutMs = 30000)
-    {
-        EXPECT_TRUE(WaitFor([&] { return Ended(jobs->JobAt(slot)); }, timeoutMs)) << "job " << slot << " did not end";
-        return jobs->JobAt(slot);
-    }
-
-    TempFolder dir;
-    FixtureHttpServer server;
-    std::unique_ptr<TJobList> jobs;
-    std::vector<std::string> playList;
-    uint64_t rowId = 0;
-};
 
 TEST_F(TransferTest, SuccessWritesTheFileAndMovesTheSongToThePlayList)
 {
@@ -151,6 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                          r.sendContentLength = false;
                          return r;
                      }, "歌曲文件小于定义值。，跳过当前下载地址。", ""},
+        BadCandidate{"announced above the ceiling", [](auto&) {
+                         FixtureResponse r = FixtureResponse::Text(Bytes(100000));
+                         r.announcedLength = 3LL << 30;
+                         return r;
+                     }, "歌曲文件大于上限（2048 MB），跳过当前下载地址。", ""},
         BadCandidate{"reset mid-body", [](auto&) {
                          FixtureResponse r = FixtureResponse::Text(Bytes(200000));
                          r.breakAfter = 70000;
@@ -390,6 +354,15 @@ TEST(TargetFile, NameRules)
         EXPECT_TRUE(t.path.empty()) << url;
         EXPECT_FALSE(t.error.empty()) << url;
     }
+}
+
+TEST(TargetFile, NumberedNamesGoBeforeTheLastExtension)
+{
+    EXPECT_EQ(NumberedFileName("/s/song.mp3", 2), "/s/song (2).mp3");
+    EXPECT_EQ(NumberedFileName("/s/a.tar.gz", 3), "/s/a.tar (3).gz");
+    EXPECT_EQ(NumberedFileName("/s/noext", 2), "/s/noext (2)");
+    EXPECT_EQ(NumberedFileName("/s/.hidden", 2), "/s/.hidden (2)");
+    EXPECT_EQ(NumberedFileName("/s.d/name", 2), "/s.d/name (2)");   // a dot in the folder is no extension
 }
 
 TEST(SpeedSample, SlowBelowTheMinimumInWholeKilobytes)

@@ -69,6 +69,12 @@ std::string FixtureRequest::Header(const std::string& lowerName) const
     return it == headers.end() ? std::string() : it->second;
 }
 
+char FixtureResponse::GeneratedByte(size_t offset)
+{
+    // Period 251 within a 64 KB block, and each block differs from its neighbours.
+    return static_cast<char>((offset % 251) ^ ((offset >> 16) & 0xff));
+}
+
 FixtureResponse FixtureResponse::Text(std::string body, std::string contentType)
 {
     FixtureResponse r;
@@ -160,18 +166,26 @@ struct FixtureHttpServer::Impl {
     {
         std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason + "\r\n";
         for (const auto& [name, value] : r.headers) head += name + ": " + value + "\r\n";
+        const size_t bodySize = r.generatedBodySize > 0 ? r.generatedBodySize : r.body.size();
         if (r.sendContentLength)
             head += "Content-Length: " +
-                    std::to_string(r.announcedLength >= 0 ? r.announcedLength : static_cast<long long>(r.body.size())) + "\r\n";
+                    std::to_string(r.announcedLength >= 0 ? r.announcedLength : static_cast<long long>(bodySize)) + "\r\n";
         head += "Connection: close\r\n\r\n";
         if (!SendAll(fd, head.data(), head.size())) return;
         if (request.method == "HEAD") return;
 
-        const size_t limit = std::min({r.body.size(), r.breakAfter, r.stallAfter});
+        const size_t limit = std::min({bodySize, r.breakAfter, r.stallAfter});
         const size_t chunk = std::max<size_t>(1, r.chunkSize);
+        std::string generated;
         for (size_t sent = 0; sent < limit && !stopping;) {
             const size_t n = std::min(chunk, limit - sent);
-            if (!SendAll(fd, r.body.data() + sent, n)) return;
+            const char* data = r.body.data() + sent;
+            if (r.generatedBodySize > 0) {
+                generated.resize(n);
+                for (size_t i = 0; i < n; ++i) generated[i] = FixtureResponse::GeneratedByte(sent + i);
+                data = generated.data();
+            }
+            if (!SendAll(fd, data, n)) return;
             sent += n;
             if (r.chunkDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.chunkDelayMs));
         }

@@ -1,7 +1,8 @@
 #pragma once
 // A small HTTP/1.x server on 127.0.0.1 for tests, on a port the system picks. It serves the routes a
 // test gives it and can misbehave on purpose: any status with any reason phrase, redirects, a body
-// that breaks off, a stall that holds the connection open, no Content-Length, a slow body.
+// that breaks off, a stall that holds the connection open, no Content-Length, a slow body, a
+// generated body of any size.
 // Every response closes its connection. Requests are recorded for inspection.
 //
 //   FixtureHttpServer server;
@@ -46,6 +47,11 @@ struct FixtureResponse {
                                      // connection open until the client leaves or the server stops
     size_t chunkSize = 64 * 1024;    // bytes per write of the body
     int chunkDelayMs = 0;            // pause after each write (a slow sender)
+    size_t generatedBodySize = 0;    // when set, the body is this many bytes of GeneratedByte,
+                                     // made while sending (a large body held nowhere); `body` unused
+
+    // The byte at `offset` of a generated body; a misplaced or repeated stretch shows.
+    static char GeneratedByte(size_t offset);
 
     static FixtureResponse Text(std::string body, std::string contentType = "text/html");
     static FixtureResponse Redirect(std::string location, int status = 302);

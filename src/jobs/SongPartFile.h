@@ -1,0 +1,34 @@
+#pragma once
+// The file a song body streams into while it arrives: a hidden ".vorlo-part-XXXXXX" file in the
+// target's folder (start-up clean-up finds leftovers by that prefix). Only a finished and synced
+// part file gets a real name, and never one that is taken: the target's own name when free, else
+// "name (2).ext", "name (3).ext", ..., each claimed by an operation that fails rather than replace
+// anything. A part file that never gets its name is removed when the object goes.
+#include <cstddef>
+#include <string>
+
+class SongPartFile {
+public:
+    SongPartFile() = default;
+    ~SongPartFile();
+    SongPartFile(const SongPartFile&) = delete;
+    SongPartFile& operator=(const SongPartFile&) = delete;
+
+    // Each returns an empty text on success, else one that names the target and gives the
+    // system's reason ("Cannot create file ..." / "Cannot write file ...").
+    std::string Create(const std::string& target);
+    std::string Append(const char* data, size_t size);
+    // Syncs and closes the part file; it waits for its name.
+    std::string Finish();
+    // Gives the finished part file the first free name; *savedAs receives it.
+    std::string Publish(std::string* savedAs);
+
+    // Removes the part file unless it got its name (also done when the object goes).
+    void Discard();
+private:
+    std::string CannotWrite(int error) const;
+
+    std::string target_;
+    std::string partPath_;   // empty once published or removed
+    int fd_ = -1;
+};
