@@ -23,7 +23,8 @@ public:
     void SetOpenTimeout(std::chrono::milliseconds timeout) { openTimeout_ = timeout; }
 
     std::string FileName;
-    // Loads FileName, stopped at its start. False (and no file open) when it holds no playable audio.
+    // Loads FileName, stopped at its start. False (and no file open) when it names no local regular
+    // file or holds no playable audio; nothing the file refers to (other files, URLs) is opened.
     bool Open();
     void Play();    // from the current position; also resumes after a pause
     void Pause();
@@ -42,6 +43,7 @@ public:
 private:
     void EnsureCore();
     bool HasAudioTrack();
+    bool Unload();   // closes whatever mpv holds; false, for the failed open
     void SetPause(bool pause);
     void DrainEvents();
 
