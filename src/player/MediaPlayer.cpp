@@ -62,7 +62,7 @@ void TMediaPlayer::EnsureCore() {
     const std::pair<const char*, const char*> options[] = {
         {"config", "no"}, {"terminal", "no"}, {"video", "no"}, {"audio-display", "no"},
         {"input-default-bindings", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"osc", "no"},
-        {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"}, {"ao", ao_.c_str()},
+        {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"},
         // Without a sound device a song still runs its course (silently) instead of standing still.
         {"audio-fallback-to-null", "yes"},
         // Only the local file given: a song that is really a playlist, an EDL, a cue sheet or a
@@ -74,6 +74,7 @@ void TMediaPlayer::EnsureCore() {
         {"autoload-files", "no"},
     };
     for (auto [name, value] : options) mpv_set_option_string(mpv_, name, value);
+    if (!ao_.empty()) mpv_set_option_string(mpv_, "ao", ao_.c_str());
     if (mpv_initialize(mpv_) < 0) {
         mpv_terminate_destroy(mpv_);
         mpv_ = nullptr;

@@ -18,6 +18,7 @@ public:
     TMediaPlayer& operator=(const TMediaPlayer&) = delete;
 
     // mpv's audio output ("null" plays in real time without a sound device); before the first Open.
+    // Without one, libmpv picks the first output that works (PipeWire, PulseAudio, ALSA, ...).
     void SetAudioOutput(const std::string& ao);
     // How long Open waits for the file to load.
     void SetOpenTimeout(std::chrono::milliseconds timeout) { openTimeout_ = timeout; }
@@ -48,7 +49,7 @@ private:
     void DrainEvents();
 
     mpv_handle* mpv_ = nullptr;
-    std::string ao_ = "auto";
+    std::string ao_;   // empty: libmpv's own choice
     std::chrono::milliseconds openTimeout_{15000};
     bool open_ = false;
     bool stopped_ = true;
