@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QtTest>
 
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "player/FlashPage.h"
 #include "player/FlashView.h"
 #include "player_fixture.h"
+#include "support/FileOpenWatch.h"
 
 namespace {
 
@@ -45,22 +45,6 @@ std::string TinySwf(uint8_t r, uint8_t g, uint8_t b) {
     const uint32_t size = uint32_t(8 + body.size());
     return std::string{'F', 'W', 'S', 10, char(size & 0xff), char(size >> 8 & 0xff), char(size >> 16), 0} + body;
 }
-
-// Whether any of the files was opened since the watch began, as inotify reports it.
-class OpenWatch {
-public:
-    explicit OpenWatch(const QStringList& paths) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        for (const QString& path : paths) inotify_add_watch(fd_, path.toLocal8Bit().constData(), IN_OPEN);
-    }
-    ~OpenWatch() { ::close(fd_); }
-    bool Opened() const {
-        alignas(inotify_event) char buf[4096];
-        return ::read(fd_, buf, sizeof buf) > 0;
-    }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -115,7 +99,7 @@ private slots:
         ConfigInfo.SaveDir = QCoreApplication::applicationDirPath().toStdString() + "/";
         const auto savedWorkingFolder = std::filesystem::current_path();
         std::filesystem::current_path(working.Path());
-        const OpenWatch watch({besideProgram, QString::fromStdString(working.Write("vorlo_flashview.so", "not a library"))});
+        const FileOpenWatch watch({besideProgram.toStdString(), working.Write("vorlo_flashview.so", "not a library")});
 
         rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
         rig.Play(rig.AddRow("movie.swf"));

@@ -3,9 +3,7 @@
 // local file, and a name that is not a local regular file is refused outright.
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -13,27 +11,11 @@
 
 #include "player/MediaPlayer.h"
 #include "player_fixture.h"
+#include "support/FileOpenWatch.h"
 #include "support/FixtureHttpServer.h"
 #include "support/TempFolder.h"
 
 namespace {
-
-// Every open of one file, as inotify reports it.
-class OpenWatch {
-public:
-    explicit OpenWatch(const std::string& path)
-        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        inotify_add_watch(fd_, path.c_str(), IN_OPEN);
-    }
-    ~OpenWatch() { ::close(fd_); }
-    bool Opened() const {
-        alignas(inotify_event) char buf[4096];
-        return ::read(fd_, buf, sizeof buf) > 0;
-    }
-
-private:
-    int fd_;
-};
 
 struct Disguise {
     const char* name;
@@ -102,7 +84,7 @@ TEST_F(PlayerLocalOnly, DisguisedListNamingAnotherLocalFileLeavesItUnopened) {
     for (const Disguise& d : kDisguises) {
         for (const std::string& target : {other, std::string("file://") + other}) {
             SCOPED_TRACE(std::string(d.name) + " -> " + target);
-            const OpenWatch watch(other);
+            const FileOpenWatch watch({other});
             const std::string path = folder_.Write(d.songName, d.body(target));
             EXPECT_FALSE(OpenAndLinger(path));
             EXPECT_FALSE(watch.Opened());
