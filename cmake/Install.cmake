@@ -5,7 +5,7 @@ include_guard(GLOBAL)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/vorlo.desktop DESTINATION share/applications)
 
-# The Flash view plug-in in lib/vorlo/, where the player looks after its own folder, with Ruffle
+# The Flash view plug-in in lib/vorlo/, the one installed folder the player loads it from, with Ruffle
 # in "ruffle" beside it, where the plug-in looks first. Ruffle is taken as scripts/install-ruffle.sh
 # leaves it in the source tree when it is there at install time, so a build without it still installs.
 if(TARGET vorlo_flashview)

@@ -55,7 +55,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes)
     return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing)
+bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing, size_t maxBytes)
 {
     if (missing) *missing = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -64,7 +64,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing)
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uintmax_t>(st.st_size) > maxBytes) {
         ::close(fd);
         return false;
     }
@@ -79,6 +79,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing)
             return false;
         }
         if (n == 0) break;
+        if (static_cast<size_t>(n) > maxBytes - data.size()) {   // it grew while being read
+            ::close(fd);
+            return false;
+        }
         data.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);

@@ -113,9 +113,9 @@ void IniDocument::Section::Index()
     keys.clear();
     contentEnd = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!IsBlankLine(lines[i])) contentEnd = i + 1;
+        if (!IsBlankLine(lines[i].text)) contentEnd = i + 1;
         std::string_view key, raw;
-        if (!header.empty() && ParseKeyLine(lines[i], key, raw))   // lines before any section hold no keys
+        if (!header.empty() && ParseKeyLine(lines[i].text, key, raw))   // lines before any section hold no keys
             keys.try_emplace(Lower(key), i);
     }
 }
@@ -129,7 +129,7 @@ void IniDocument::IndexSections()
 IniDocument IniDocument::Load(const std::string& path)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return IniDocument();
+    if (!ReadWholeFile(path, bytes, nullptr, kMaxIniFileBytes)) return IniDocument();
     return Parse(bytes);
 }
 
@@ -147,13 +147,17 @@ IniDocument IniDocument::Parse(std::string_view bytes)
         std::string_view line(text.data() + start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::string_view name;
-        if (ParseHeader(line, name)) {
+        Section& current = doc.sections_.back();
+        if (line.empty()) {
+            ++current.emptyAfter;
+        } else if (ParseHeader(line, name)) {
             Section s;
             s.name = std::string(name);
             s.header = std::string(line);
             doc.sections_.push_back(std::move(s));
         } else {
-            doc.sections_.back().lines.emplace_back(line);
+            current.lines.push_back(Line{std::string(line), current.emptyAfter});
+            current.emptyAfter = 0;
         }
         start = end + 1;
     }
@@ -167,7 +171,11 @@ void IniDocument::Save(const std::string& path) const
     std::string out;
     for (const Section& s : sections_) {
         if (&s != &sections_.front()) out += s.header + eol_;
-        for (const std::string& line : s.lines) out += line + eol_;
+        for (const Line& line : s.lines) {
+            for (size_t i = 0; i < line.emptyBefore; ++i) out += eol_;
+            out += line.text + eol_;
+        }
+        for (size_t i = 0; i < s.emptyAfter; ++i) out += eol_;
     }
     if (!WriteFileAtomically(path, out)) throw IniWriteError(path);
 }
@@ -183,7 +191,7 @@ const std::string* IniDocument::FindLine(std::string_view section, std::string_v
     const Section* s = FindSection(section);
     if (!s) return nullptr;
     auto it = s->keys.find(Lower(Trim(key)));
-    return it == s->keys.end() ? nullptr : &s->lines[it->second];
+    return it == s->keys.end() ? nullptr : &s->lines[it->second].text;
 }
 
 bool IniDocument::HasSection(std::string_view section) const { return FindSection(section) != nullptr; }
@@ -239,7 +247,7 @@ std::vector<std::string> IniDocument::ReadSectionKeys(std::string_view section) 
     bool cut = false;
     for (size_t i = 0; i < s->lines.size() && !cut; ++i) {
         std::string_view key, raw;
-        if (!ParseKeyLine(s->lines[i], key, raw) || key.empty()) continue;
+        if (!ParseKeyLine(s->lines[i].text, key, raw) || key.empty()) continue;
         if (s->keys.at(Lower(key)) != i) continue;   // a repeated key is found only once
         if (key.size() + 1 <= room) {
             names.emplace_back(key);
@@ -281,14 +289,14 @@ void IniDocument::WriteString(std::string_view section, std::string_view key, st
     const std::string lowerKey = Lower(keyName);
     auto it = s.keys.find(lowerKey);
     if (it != s.keys.end()) {
-        std::string& line = s.lines[it->second];
+        std::string& line = s.lines[it->second].text;
         std::string_view oldKey, raw;
         ParseKeyLine(line, oldKey, raw);
         line = std::string(oldKey) + "=" + OneLine(value);   // the key keeps its spelling in the file
         return;
     }
     // After the section's last non-blank line; only blank lines move, and they hold no keys.
-    s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(s.contentEnd), keyName + "=" + OneLine(value));
+    s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(s.contentEnd), Line{keyName + "=" + OneLine(value), 0});
     s.keys.emplace(lowerKey, s.contentEnd);
     ++s.contentEnd;
 }
@@ -328,6 +336,9 @@ void IniDocument::DeleteKey(std::string_view section, std::string_view key)
     Section& s = sections_[it->second];
     auto k = s.keys.find(Lower(Trim(key)));
     if (k == s.keys.end()) return;
+    // The empty lines around it stay.
+    const size_t emptyBefore = s.lines[k->second].emptyBefore;
     s.lines.erase(s.lines.begin() + static_cast<std::ptrdiff_t>(k->second));
+    (k->second < s.lines.size() ? s.lines[k->second].emptyBefore : s.emptyAfter) += emptyBefore;
     s.Index();
 }

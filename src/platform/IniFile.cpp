@@ -11,7 +11,7 @@ IniDocument LoadForWrite(const std::string& path)
 {
     std::string bytes;
     bool missing = false;
-    if (ReadWholeFile(path, bytes, &missing)) return IniDocument::Parse(bytes);
+    if (ReadWholeFile(path, bytes, &missing, kMaxIniFileBytes)) return IniDocument::Parse(bytes);
     if (missing) return IniDocument();
     throw IniWriteError(path);
 }

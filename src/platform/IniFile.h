@@ -3,11 +3,16 @@
 // trimmed and unquoted (at most 2047 characters), writes in place / appended to the section / new
 // section appended, the file's own line ends kept. Files are UTF-8; a file that is not valid UTF-8
 // is read as GBK. Each write replaces the file whole (temporary file and rename).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 #include <stdexcept>
 #include <unordered_map>
+
+// Files larger than this are not read: they load as unreadable (an empty document, and a write
+// to them fails rather than replacing them).
+inline constexpr size_t kMaxIniFileBytes = size_t(4) << 20;
 
 // The whole file in memory, for callers that change many keys and save once.
 class IniDocument {
@@ -41,12 +46,19 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
 
 private:
+    // A line that is not empty, with the count of empty lines before it: a run of empty lines
+    // costs a number, not a string each.
+    struct Line {
+        std::string text;
+        size_t emptyBefore = 0;
+    };
     // A section keeps its own lines, and names are indexed, so lookups and appends stay cheap
     // in files with tens of thousands of keys.
     struct Section {
         std::string name;                                   // as written; "" for the lines before the first section
         std::string header;                                 // the header line as in the file
-        std::vector<std::string> lines;                     // the lines after the header line, as in the file
+        std::vector<Line> lines;                            // the lines after the header line, as in the file
+        size_t emptyAfter = 0;                              // empty lines after the last of `lines`
         size_t contentEnd = 0;                              // lines after this one are blank: new keys go here
         std::unordered_map<std::string, size_t> keys;       // lower-case key name -> first line holding it
         void Index();

@@ -8,16 +8,24 @@
 #include <QVBoxLayout>
 
 #include "player/FlashView.h"
+#include "service/ConfigInfo.h"
 
 namespace {
 constexpr const char* kPluginFile = "vorlo_flashview.so";
+
+// The same folder, however it is written (a trailing "/", a link).
+bool SameFolder(const QString& a, const QString& b) {
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
+}  // namespace
 
 QStringList TFlashPage::PluginCandidates() {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    // Beside the program (the build tree), or where `cmake --install` puts it: <prefix>/lib/vorlo/.
-    QStringList candidates{programFolder.filePath(kPluginFile),
-                           programFolder.filePath(QStringLiteral("../lib/vorlo/") + kPluginFile)};
+    // Code runs from these folders only: where `cmake --install` puts the plug-in (lib/vorlo/ beside
+    // the program's bin/), and the build's output folder. Never the folder of the program itself,
+    // the working folder or anywhere a download can land.
+    QStringList candidates{QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                           QStringLiteral("/../lib/vorlo/") + kPluginFile)};
 #ifdef VORLO_FLASHVIEW_DIR
     candidates << QDir(QStringLiteral(VORLO_FLASHVIEW_DIR)).filePath(kPluginFile);
 #endif
@@ -35,7 +43,14 @@ bool TFlashPage::EnsureView() {
     // WebEngine loaded late crashes unless the application shares OpenGL contexts from its start.
     const bool canHostWebEngine = QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts);
     for (const QString& path : PluginCandidates()) {
-        if (!QFileInfo::exists(path) || !canHostWebEngine) continue;
+        if (!QFileInfo::exists(path)) continue;
+        // Whatever is downloaded there could take the plug-in's name and run as code.
+        if (SameFolder(QFileInfo(path).absolutePath(), QString::fromStdString(ConfigInfo.SaveDir))) {
+            loadError_ = QStringLiteral("Flash播放组件所在的文件夹也是下载文件夹，为安全起见不加载该组件。"
+                                        "请在设置中换一个下载文件夹。");
+            continue;
+        }
+        if (!canHostWebEngine) continue;
         QPluginLoader loader(path);
         auto* factory = qobject_cast<TFlashViewFactory*>(loader.instance());
         if (!factory) {

@@ -19,7 +19,9 @@ public:
     TFlashView* View() const { return view_; }
     const QString& LoadError() const { return loadError_; }
 
-    // Where the plug-in is looked for, in order: beside the program, then the build tree.
+    // Where the plug-in is looked for, in order: the install's library folder (lib/vorlo/ beside
+    // the program's bin/), then the build's output folder. A candidate in the configured save
+    // folder is not loaded (LoadError says so).
     static QStringList PluginCandidates();
 
 private:

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kPlaceholder = "------";
+constexpr std::string_view kPlaceholder = "------";
 const size_t kMaxRecordBytes = size_t(16) << 20;
 
 int32_t ClampToInt32(int64_t v) {
@@ -30,7 +30,7 @@ std::string FormatLrcTime(int32_t ms) {
 void TLrc::Load(const std::string& fileName) {
     std::string bytes;
     bool missing = false;
-    if (!ReadWholeFile(fileName, bytes, &missing))
+    if (!ReadWholeFile(fileName, bytes, &missing, kMaxLrcFileBytes))
         throw TLrcError((missing ? "lyrics file not found: " : "cannot read lyrics file: ") + fileName);
     SourceName_ = fileName;
     LoadFromBytes(bytes);
@@ -43,44 +43,43 @@ void TLrc::LoadFromBytes(std::string_view bytes) {
     Lines_.clear();
     Head_ = TLrcHead{};
     EndTime_ = 0;
-    RawLines_ = LrcReader::SplitLines(DecodeFileText(bytes));
+    Text_ = DecodeFileText(bytes);
     ++Revision_;
     Parse();
 }
 
+std::vector<std::string> TLrc::RawLines() const {
+    return LrcReader::SplitLines(Text_);
+}
+
 void TLrc::Parse() {
+    // One folded copy of the text, and views into it: no string per line, so a file of nothing
+    // but line breaks costs no more than its own size.
+    std::string folded = Text_;
+    LrcReader::FoldAsciiLower(folded);
     // Header tags may stand anywhere, even spread over lines, so they are looked for in the whole text.
-    std::string whole;
-    size_t total = 0;
-    for (const auto& line : RawLines_) total += line.size() + 2;
-    whole.reserve(total);
-    for (const auto& line : RawLines_) {
-        whole += line;
-        whole += "\r\n";
-    }
-    LrcReader::FoldAsciiLower(whole);
-    Head_.TagTitle = LrcReader::HeaderTag(whole, "ti").value_or("");
-    Head_.TagArtist = LrcReader::HeaderTag(whole, "ar").value_or("");
-    Head_.TagAlbum = LrcReader::HeaderTag(whole, "al").value_or("");
-    Head_.TagBy = LrcReader::HeaderTag(whole, "by").value_or("");
-    if (auto offset = LrcReader::HeaderTag(whole, "offset"))
+    Head_.TagTitle = LrcReader::HeaderTag(folded, "ti").value_or("");
+    Head_.TagArtist = LrcReader::HeaderTag(folded, "ar").value_or("");
+    Head_.TagAlbum = LrcReader::HeaderTag(folded, "al").value_or("");
+    Head_.TagBy = LrcReader::HeaderTag(folded, "by").value_or("");
+    if (auto offset = LrcReader::HeaderTag(folded, "offset"))
         Head_.TagOffset = LrcReader::ParseInt32(*offset).value_or(0);
 
     // Each time of a line copies the line's text, so a long line full of times would need memory
     // of the square of its length; the records stop far above anything real lyrics need.
     size_t recordBytes = 0;
-    for (const auto& raw : RawLines_) {
-        std::string line = raw;
-        LrcReader::FoldAsciiLower(line);
+    size_t pos = 0;
+    while (auto next = LrcReader::NextLine(folded, pos)) {
+        const std::string_view line = *next;
+        if (line.empty()) continue;
         size_t textBegin = 0;
         while (auto end = LrcReader::LeadingTagEnd(line, textBegin)) textBegin = *end;
-        std::string text = line.substr(textBegin);
-        if (text.empty()) text = kPlaceholder;
+        const std::string_view text = textBegin < line.size() ? line.substr(textBegin) : kPlaceholder;
         // Every time in the line counts, the lyric text included ("see you at 9:30").
         for (auto t = LrcReader::FindTime(line, 0); t; t = LrcReader::FindTime(line, t->end)) {
             if (recordBytes + text.size() + sizeof(TLrcLine) > kMaxRecordBytes) break;
             recordBytes += text.size() + sizeof(TLrcLine);
-            Lines_.push_back(TLrcLine{text, t->ms});
+            Lines_.push_back(TLrcLine{std::string(text), t->ms});
         }
     }
     LrcReader::SortByTime(Lines_);

@@ -1,6 +1,7 @@
 #pragma once
 // The lyrics document: time-tagged LRC text read into records ordered by time, shifted as a whole
 // and written back. Text is UTF-8 inside; files may be UTF-8 (a BOM is skipped) or GBK.
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -17,13 +18,16 @@ struct TLrcHead {
     int32_t TagOffset = 0;   // milliseconds; a positive offset shows the lyrics earlier
 };
 
+// Lyrics files larger than this are not read (real ones are a few kilobytes).
+inline constexpr size_t kMaxLrcFileBytes = size_t(2) << 20;
+
 // A lyrics file that cannot be read or written.
 class TLrcError : public std::runtime_error { using std::runtime_error::runtime_error; };
 
 class TLrc {
 public:
     // Replaces the document by the file's lyrics. Throws TLrcError, before anything changes, when
-    // the file cannot be read.
+    // the file cannot be read or holds more than kMaxLrcFileBytes.
     void Load(const std::string& fileName);
     // Replaces the document by the lyrics in these bytes (read up to the first NUL byte).
     void LoadFromBytes(std::string_view bytes);
@@ -46,7 +50,8 @@ public:
     // When the last line (after sorting) becomes current; 0 for a document without lines.
     int32_t EndTime() const { return EndTime_; }
     const TLrcHead& Head() const { return Head_; }
-    const std::vector<std::string>& RawLines() const { return RawLines_; }
+    // The text's lines as read, decoded to UTF-8.
+    std::vector<std::string> RawLines() const;
     const std::string& SourceName() const { return SourceName_; }
     // Changes with every load, so a display knows its cached texts are stale.
     uint64_t Revision() const { return Revision_; }
@@ -55,7 +60,7 @@ private:
     void Parse();
 
     std::string SourceName_;
-    std::vector<std::string> RawLines_;
+    std::string Text_;   // the whole text, decoded; lines are views into it while parsing
     TLrcHead Head_;
     int32_t EndTime_ = 0;
     std::vector<TLrcLine> Lines_;

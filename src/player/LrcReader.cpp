@@ -1,5 +1,6 @@
 #include "player/LrcReader.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace LrcReader {
@@ -48,16 +49,19 @@ std::optional<SecondsPart> ReadSeconds(std::string_view s, size_t colon) {
 
 }  // namespace
 
+std::optional<std::string_view> NextLine(std::string_view text, size_t& pos) {
+    if (pos >= text.size()) return std::nullopt;
+    const size_t start = pos;
+    const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+    pos = end;
+    if (pos < text.size()) pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+    return text.substr(start, end - start);
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
+    size_t pos = 0;
+    while (auto line = NextLine(text, pos)) lines.emplace_back(*line);
     return lines;
 }
 
@@ -100,7 +104,18 @@ std::optional<std::string> HeaderTag(std::string_view text, std::string_view nam
     const size_t close = text.find(']', valueBegin);
     // Without a "]" after the first opener, no later opener has one either.
     if (close == std::string_view::npos) return std::nullopt;
-    return std::string(text.substr(valueBegin, close - valueBegin));
+    const std::string_view raw = text.substr(valueBegin, close - valueBegin);
+    std::string value;
+    value.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\r' && raw[i] != '\n') {
+            value += raw[i];
+            continue;
+        }
+        value += "\r\n";
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+    }
+    return value;
 }
 
 std::optional<int32_t> ParseInt32(std::string_view text) {

@@ -10,7 +10,9 @@
 
 namespace LrcReader {
 
-// Lines end with CR, LF or CR LF.
+// Lines end with CR, LF or CR LF. The line that starts at `pos` (without its break), with `pos`
+// moved past the break; nullopt once `pos` is at the end.
+std::optional<std::string_view> NextLine(std::string_view text, size_t& pos);
 std::vector<std::string> SplitLines(std::string_view text);
 // Lyrics are held in lower case: ASCII A-Z only, so no other character is ever touched.
 void FoldAsciiLower(std::string& text);
@@ -27,7 +29,8 @@ std::optional<size_t> LeadingTagEnd(std::string_view line, size_t pos);
 // The first time text at or after `from`, anywhere in the line (lyric text included).
 std::optional<TimeMatch> FindTime(std::string_view line, size_t from);
 
-// The value of the first "[name:value]" in `text` (value up to the next "]", line breaks included).
+// The value of the first "[name:value]" in `text` (value up to the next "]", each line break in it
+// written as CR LF).
 std::optional<std::string> HeaderTag(std::string_view text, std::string_view name);
 // A decimal number (the offset tag, a typed amount): leading blanks, an optional sign, digits, nothing else, within 32 bits.
 std::optional<int32_t> ParseInt32(std::string_view text);

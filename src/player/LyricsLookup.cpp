@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <cerrno>
 #include <optional>
 
 #include "platform/HttpClient.h"
@@ -20,6 +22,27 @@ const char* const kLrcAssociationSection = "Associate";
 namespace {
 
 constexpr const char* kLrcLinkPattern = R"re(<a href="([^"]+?)" >LRC歌词</a>)re";
+
+// A new file only this user can read, under a random name in `folder`; its descriptor, or -1.
+int CreatePrivateFile(const std::string& folder, std::string& path) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        path = folder + RandomLetters(8) + ".lrc";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -85,25 +108,27 @@ std::string TLyricsLookup::Download(const std::string& url) const {
     // No temporary folder (its variable names a missing one): nowhere to put the lyrics.
     const std::string folder = GetTempFolder();
     if (folder.empty() || !QDir(QString::fromStdString(folder)).exists()) return {};
-    const std::string path = folder + RandomLetters(8) + ".lrc";
-    std::string answer;
+    std::string path;
+    const int fd = CreatePrivateFile(folder, path);
+    if (fd < 0) return {};
+    bool written = false;
     try {
-        std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-        if (!file) return {};
         HttpClient client;
+        size_t size = 0;
         bool writeFailed = false;
-        client.onData = [&](const char* data, size_t size) {
-            writeFailed = std::fwrite(data, 1, size, file.get()) != size;
+        client.onData = [&](const char* data, size_t n) {
+            // A file larger than any lyrics file is never finished: lyrics are not endless.
+            size += n;
+            writeFailed = size > kMaxLrcFileBytes || !WriteAll(fd, data, n);
             return !writeFailed;
         };
         const std::optional<HttpResult> result = PerformWhileDispatching(client, IcsRequest(url), std::nullopt);
-        const bool closed = std::fclose(file.release()) == 0;
-        if (result && result->transportOk && !writeFailed && closed &&
-            (result->status == 200 || result->status == 206))
-            answer = path;
+        written = result && result->transportOk && !writeFailed && (result->status == 200 || result->status == 206);
     } catch (const std::exception&) {
-        answer.clear();
+        written = false;
     }
+    written = ::close(fd) == 0 && written;
+    if (!written) ::unlink(path.c_str());   // no partial lyrics stay behind
     QCoreApplication::processEvents();
-    return answer;
+    return written ? path : std::string();
 }

@@ -32,8 +32,10 @@ public:
     std::chrono::milliseconds ProbeTimeout{30000};
 
     // Searches the service (the build's search host) for the song and downloads the first LRC
-    // link's file into the temporary folder; its path, or empty text when no lyrics came. The
-    // window keeps working meanwhile. A search that fails with an HTTP error finds nothing.
+    // link's file into a new file of the temporary folder that only this user can read; its path,
+    // or empty text when no lyrics came (the caller removes the file once it has loaded it). A
+    // download that fails, cannot be written whole or grows past kMaxLrcFileBytes leaves no file.
+    // The window keeps working meanwhile. A search that fails with an HTTP error finds nothing.
     std::string FindLyricsOnWeb(const std::string& songFileName) const;
     // A HEAD request answers with status 200 within ProbeTimeout.
     bool ProbeUrl(const std::string& url) const;

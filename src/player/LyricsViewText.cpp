@@ -2,6 +2,22 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
+
+namespace {
+
+// Far wider than any box. Laying out a line of megabytes would hold up the window each time the
+// line moves to another slot, so only its start is shown (it is centred and cut by the box anyway).
+constexpr size_t kMaxShownBytes = 4096;
+
+QString ShownText(const std::string& text) {
+    size_t end = std::min(text.size(), kMaxShownBytes);
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(end));
+}
+
+}  // namespace
+
 void TLyricsTextCache::UseDocument(uint64_t revision, int lineCount) {
     if (revision == revision_ && lineCount == lineCount_) return;
     revision_ = revision;
@@ -22,7 +38,7 @@ const QStaticText& TLyricsTextCache::Line(TLyricsSlot slot, int index, const std
     Slot& s = slots_[slot];
     Entry& e = s.entries[static_cast<size_t>(index)];
     if (e.width < 0) {
-        const QString q = QString::fromStdString(text);
+        const QString q = ShownText(text);
         e.text = QStaticText(q);
         e.text.setTextFormat(Qt::PlainText);
         e.text.setPerformanceHint(QStaticText::AggressiveCaching);

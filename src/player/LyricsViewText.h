@@ -18,7 +18,8 @@ public:
     void UseFont(TLyricsSlot slot, const QFont& font);
 
     int Height(TLyricsSlot slot) const { return slots_[slot].height; }
-    // The line laid out in the slot's font, and its width in pixels.
+    // The line laid out in the slot's font, and its width in pixels; of a line longer than any box
+    // only the first few kilobytes.
     const QStaticText& Line(TLyricsSlot slot, int index, const std::string& text, int& width);
 
 private:

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -26,6 +28,16 @@ int64_t EntryIdOf(const mpv_node& result) {
             result.u.list->values[i].format == MPV_FORMAT_INT64)
             return result.u.list->values[i].u.int64;
     return -1;
+}
+
+// The absolute path of a local regular file, which mpv cannot take for a URL or a special
+// source ("http://", "edl://", "av://"); nothing for any other name.
+std::optional<std::string> LocalRegularFile(const std::string& name) {
+    std::error_code error;
+    if (name.empty() || !std::filesystem::is_regular_file(name, error)) return std::nullopt;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    if (error) return std::nullopt;
+    return absolute.string();
 }
 
 }  // namespace
@@ -50,13 +62,19 @@ void TMediaPlayer::EnsureCore() {
     const std::pair<const char*, const char*> options[] = {
         {"config", "no"}, {"terminal", "no"}, {"video", "no"}, {"audio-display", "no"},
         {"input-default-bindings", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"osc", "no"},
-        {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"}, {"ao", ao_.c_str()},
+        {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"},
         // Without a sound device a song still runs its course (silently) instead of standing still.
         {"audio-fallback-to-null", "yes"},
-        // Only local files: a song that turns out to name other sources is not followed there.
-        {"demuxer-lavf-o", "protocol_whitelist=[file]"}, {"load-unsafe-playlists", "no"},
+        // Only the local file given: a song that is really a playlist, an EDL, a cue sheet or a
+        // list of segments is not followed to the network or to other files. libavformat alone
+        // reads the file (mpv's own playlist, EDL and cue readers never see it), and it may open
+        // nothing besides it.
+        {"demuxer", "lavf"}, {"demuxer-lavf-o", "protocol_whitelist=[file]"},
+        {"access-references", "no"}, {"load-unsafe-playlists", "no"}, {"ordered-chapters", "no"},
+        {"autoload-files", "no"},
     };
     for (auto [name, value] : options) mpv_set_option_string(mpv_, name, value);
+    if (!ao_.empty()) mpv_set_option_string(mpv_, "ao", ao_.c_str());
     if (mpv_initialize(mpv_) < 0) {
         mpv_terminate_destroy(mpv_);
         mpv_ = nullptr;
@@ -71,15 +89,17 @@ void TMediaPlayer::DrainEvents() {
 
 bool TMediaPlayer::Open() {
     EnsureCore();
+    const std::optional<std::string> path = LocalRegularFile(FileName);
     DrainEvents();
     open_ = false;
     stopped_ = true;
     length_ = 0;
     SetPause(true);
 
-    const char* cmd[] = {"loadfile", FileName.c_str(), "replace", nullptr};
+    if (!path) return Unload();
+    const char* cmd[] = {"loadfile", path->c_str(), "replace", nullptr};
     mpv_node result{};
-    if (mpv_command_ret(mpv_, cmd, &result) < 0) return false;
+    if (mpv_command_ret(mpv_, cmd, &result) < 0) return Unload();
     const int64_t entry = EntryIdOf(result);
     mpv_free_node_contents(&result);
 
@@ -101,14 +121,16 @@ bool TMediaPlayer::Open() {
             break;
         }
     }
-    if (!loaded || !HasAudioTrack()) {
-        const char* stop[] = {"stop", nullptr};
-        mpv_command(mpv_, stop);
-        return false;
-    }
+    if (!loaded || !HasAudioTrack()) return Unload();
     length_ = std::llround(PropertyDouble(mpv_, "duration", 0) * 1000);
     open_ = true;
     return true;
+}
+
+bool TMediaPlayer::Unload() {
+    const char* stop[] = {"stop", nullptr};
+    mpv_command(mpv_, stop);
+    return false;
 }
 
 bool TMediaPlayer::HasAudioTrack() {

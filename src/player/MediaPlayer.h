@@ -18,12 +18,14 @@ public:
     TMediaPlayer& operator=(const TMediaPlayer&) = delete;
 
     // mpv's audio output ("null" plays in real time without a sound device); before the first Open.
+    // Without one, libmpv picks the first output that works (PipeWire, PulseAudio, ALSA, ...).
     void SetAudioOutput(const std::string& ao);
     // How long Open waits for the file to load.
     void SetOpenTimeout(std::chrono::milliseconds timeout) { openTimeout_ = timeout; }
 
     std::string FileName;
-    // Loads FileName, stopped at its start. False (and no file open) when it holds no playable audio.
+    // Loads FileName, stopped at its start. False (and no file open) when it names no local regular
+    // file or holds no playable audio; nothing the file refers to (other files, URLs) is opened.
     bool Open();
     void Play();    // from the current position; also resumes after a pause
     void Pause();
@@ -42,11 +44,12 @@ public:
 private:
     void EnsureCore();
     bool HasAudioTrack();
+    bool Unload();   // closes whatever mpv holds; false, for the failed open
     void SetPause(bool pause);
     void DrainEvents();
 
     mpv_handle* mpv_ = nullptr;
-    std::string ao_ = "auto";
+    std::string ao_;   // empty: libmpv's own choice
     std::chrono::milliseconds openTimeout_{15000};
     bool open_ = false;
     bool stopped_ = true;

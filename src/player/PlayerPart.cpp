@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "player/FlashPage.h"
 #include "player/LyricsView.h"
@@ -119,12 +120,15 @@ void TPlayerPart::Act_playExecute() {
     // The web lookup keeps the window working, so `row` may be gone afterwards: only its name
     // is taken along.
     std::string lyricsPath = row->text(PlayColumn::Lyrics).toStdString();
+    bool fetched = false;
     if (!FileExists(lyricsPath)) {
         Status(QStringLiteral("正在搜索歌词，请稍候..."));
         lyricsPath = Lookup.FindLyricsOnWeb(row->text(PlayColumn::Name).toStdString());
+        fetched = !lyricsPath.empty();
     }
     if (FileExists(lyricsPath)) {
         StartLyrics(lyricsPath);
+        if (fetched) std::remove(lyricsPath.c_str());   // the document holds the lyrics now
     } else {
         Status(QStringLiteral("未找到歌词。"));
         ClearLyrics();

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "support/MemoryPeak.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -225,4 +226,45 @@ TEST(IniFile, GarbageHugeLinesAndManyKeysStayFast)
     int found = 0;
     for (int i = 0; i < 20000; ++i) found += loaded.ReadString("top", "title" + std::to_string(i), "") == "歌名" + std::to_string(i);
     EXPECT_EQ(found, 20000);
+}
+
+TEST(IniFile, EmptyLinesStayWhereTheyAreThroughEdits)
+{
+    TempFolder dir;
+    IniFile ini(dir.Write("e.ini", "\n\n[A]\n\nk=1\n\n\nj=2\n \n\n[B]\nx=1\n\n"));
+    ini.DeleteKey("A", "k");
+    ini.WriteString("A", "m", "3");   // after the last key, before the blank and empty lines
+    ini.WriteString("B", "y", "4");
+    ini.DeleteKey("B", "x");
+    EXPECT_EQ(TempFolder::Read(ini.FileName()), "\n\n[A]\n\n\n\nj=2\nm=3\n \n\n[B]\ny=4\n\n");
+}
+
+TEST(IniFile, FilesOverTheCeilingAreUnreadableAndNeverReplaced)
+{
+    TempFolder dir;
+    const std::string head = "[A]\nk=1\n";
+    const std::string atCeiling = head + std::string(kMaxIniFileBytes - head.size(), '\n');
+    IniFile at(dir.Write("at.ini", atCeiling));
+    EXPECT_EQ(at.ReadString("A", "k", ""), "1");
+
+    const std::string over = head + std::string(kMaxIniFileBytes - head.size() + 1, '\n');
+    IniFile big(dir.Write("over.ini", over));
+    EXPECT_EQ(big.ReadString("A", "k", "none"), "none");
+    EXPECT_FALSE(big.SectionExists("A"));
+    EXPECT_THROW(big.WriteString("A", "j", "2"), IniWriteError);
+    EXPECT_EQ(TempFolder::Read(big.FileName()), over);
+}
+
+// 20 MB of nothing but line breaks used to take a string per empty line: about 1 GB.
+TEST(IniFile, LineBreakFloodCostsAboutItsOwnSize)
+{
+    constexpr size_t kMB = size_t(1) << 20;
+    for (const std::string lineBreak : {"\n", "\r\n"}) {
+        std::string text = "[A]\nk=1";
+        while (text.size() < 20 * kMB) text += lineBreak;
+        text += "j=2" + lineBreak;
+        IniDocument doc;
+        EXPECT_LT(PeakMemoryGrowth([&] { doc = IniDocument::Parse(text); }), 100 * kMB) << lineBreak.size();
+        EXPECT_EQ(doc.ReadSectionKeys("A"), (std::vector<std::string>{"k", "j"}));
+    }
 }

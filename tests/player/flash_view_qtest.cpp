@@ -2,13 +2,18 @@
 // and stops a playing song without making the Flash row the current song.
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QtTest>
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <memory>
+
 #include "player/FlashPage.h"
 #include "player/FlashView.h"
 #include "player_fixture.h"
+#include "support/FileOpenWatch.h"
 
 namespace {
 
@@ -78,6 +83,48 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 90000);
         QVERIFY2(outcome->first, qPrintable(outcome->second));
         QVERIFY(rig.service.Requests().size() == 1);   // only the song's lyrics search, nothing from the page
+    }
+
+    // A file of the plug-in's name that a download left beside the program (once the default save
+    // folder), or one in the working folder, is never opened, let alone run.
+    void pluginIsNeverTakenFromBesideTheProgramOrTheWorkingFolder() {
+        PlayerRig rig;
+        TempFolder working;
+        const QString besideProgram = QCoreApplication::applicationDirPath() + "/vorlo_flashview.so";
+        QVERIFY(!QFile::exists(besideProgram));
+        const std::shared_ptr<void> removePlanted(nullptr, [&](void*) { QFile::remove(besideProgram); });
+        QFile planted(besideProgram);
+        QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write("not a library") > 0);
+        planted.close();
+        ConfigInfo.SaveDir = QCoreApplication::applicationDirPath().toStdString() + "/";
+        const auto savedWorkingFolder = std::filesystem::current_path();
+        std::filesystem::current_path(working.Path());
+        const FileOpenWatch watch({besideProgram.toStdString(), working.Write("vorlo_flashview.so", "not a library")});
+
+        rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
+        rig.Play(rig.AddRow("movie.swf"));
+        std::filesystem::current_path(savedWorkingFolder);
+        ConfigInfo.SaveDir = rig.folder.Path();
+        QVERIFY(!watch.Opened());
+    }
+
+    // When the folder the plug-in is installed in is also where songs are downloaded to, the page
+    // says so instead of loading it.
+    void pluginFolderThatIsTheSaveFolderIsRefused() {
+        const QString buildPlugin = QStringLiteral(VORLO_BINARY_DIR "/vorlo_flashview.so");
+        if (!TFlashPage::PluginCandidates().contains(buildPlugin) || !QFile::exists(buildPlugin))
+            QSKIP("the Flash view plug-in is not built (Qt WebEngine missing)");
+        PlayerRig rig;
+        rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
+        QTreeWidgetItem* movie = rig.AddRow("movie.swf");
+        ConfigInfo.SaveDir = VORLO_BINARY_DIR "/";
+        rig.Play(movie);
+        ConfigInfo.SaveDir = rig.folder.Path();
+        QVERIFY(!rig.part->FlashPage()->View());
+        QVERIFY(rig.part->FlashPage()->LoadError().contains("下载文件夹"));
+        const QList<QLabel*> notices = rig.wb1->findChildren<QLabel*>();
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.front()->text(), rig.part->FlashPage()->LoadError());
     }
 
     void missingSwfFileGoesOnLikeAnyRow() {

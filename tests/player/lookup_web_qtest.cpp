@@ -8,7 +8,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "player/LyricsLookup.h"
@@ -48,6 +50,24 @@ std::string QueryValue(const std::string& query, const std::string& name) {
     const size_t from = at + name.size() + 1;
     return query.substr(from, query.find('&', from) - from);
 }
+
+// The files in a folder.
+int FileCount(const std::string& folder) {
+    return int(QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden).size());
+}
+
+// A folder with room for 64 KB only, for the time of a test (a tmpfs; needs the right to mount).
+struct SmallFolder {
+    std::string path;
+    bool mounted = false;
+    explicit SmallFolder(std::string at) : path(std::move(at)) {
+        QDir().mkpath(QString::fromStdString(path));
+        mounted = ::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallFolder() {
+        if (mounted) ::umount2(path.c_str(), MNT_DETACH);
+    }
+};
 
 }  // namespace
 
@@ -101,6 +121,9 @@ private slots:
                                    "[a-z]{8}\\.lrc$").match(QString::fromStdString(first)).hasMatch());
         QCOMPARE(TempFolder::Read(first), kLrc);
         QVERIFY(second != first && TempFolder::Read(second) == kLrc);
+        struct stat st {};
+        QCOMPARE(::stat(first.c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);   // lyrics of what the user listens to are theirs alone
         std::vector<std::string> methods;
         for (const FixtureRequest& r : service.Requests()) methods.push_back(r.method + " " + r.path);
         QCOMPARE(methods, (std::vector<std::string>{"GET /m", "HEAD /lrc/7.lrc", "GET /lrc/7.lrc",
@@ -136,7 +159,9 @@ private slots:
             file.status = r.method == "HEAD" ? probeStatus : fileStatus;
             return file;
         });
+        const int files = FileCount(temp_.Path());
         QCOMPARE(TLyricsLookup().FindLyricsOnWeb("song.mp3"), std::string());
+        QCOMPARE(FileCount(temp_.Path()), files);
         const FixtureRequest last = service.Requests().back();
         QCOMPARE(QString::fromStdString(last.method + " " + last.path), lastRequest);
     }
@@ -207,11 +232,45 @@ private slots:
         rig.service.Route("/m", FixtureResponse::Text(ResultPage(rig.service.Url("/lrc/7.lrc"))));
         rig.service.Route("/lrc/7.lrc", FixtureResponse::Text(kLrc, "text/plain"));
         QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
+        const int files = FileCount(temp_.Path());
         rig.Play(rig.AddRow("song.mp3", rig.folder.File("deleted.lrc")));
         QCOMPARE(rig.service.Requests().size(), size_t(3));
         QCOMPARE(rig.status, (QStringList{"正在搜索歌词，请稍候...", "正在加载歌词。", ""}));
         QCOMPARE(rig.part->Lrc.LineCount(), 2);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+        QCOMPARE(FileCount(temp_.Path()), files);   // the fetched file is gone once loaded
+    }
+
+    void lyricsThatCannotBeWrittenWholeLeaveNoFile_data() {
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<bool>("breaksOff");
+        QTest::addColumn<bool>("smallFolder");
+        QTest::newRow("body breaks off") << 100000 << true << false;
+        QTest::newRow("endless lyrics") << int(kMaxLrcFileBytes + 1) << false << false;
+        QTest::newRow("full temporary folder") << 200000 << false << true;
+    }
+    void lyricsThatCannotBeWrittenWholeLeaveNoFile() {
+        QFETCH(int, bodyBytes);
+        QFETCH(bool, breaksOff);
+        QFETCH(bool, smallFolder);
+        const SmallFolder small(temp_.File("small"));
+        if (smallFolder) {
+            if (!small.mounted) QSKIP("cannot mount a small tmpfs here");
+            qputenv("TMPDIR", QByteArray::fromStdString(small.path));
+        }
+        const std::string folder = smallFolder ? small.path : temp_.Path();
+        PlayerRig rig;
+        rig.service.Route("/m", FixtureResponse::Text(ResultPage(rig.service.Url("/lrc/7.lrc"))));
+        FixtureResponse file = FixtureResponse::Text(kLrc + std::string(size_t(bodyBytes) - kLrc.size(), '\n'), "text/plain");
+        file.sendContentLength = breaksOff;   // without a length a closed connection ends the body
+        if (breaksOff) file.breakAfter = size_t(bodyBytes) / 2;
+        rig.service.Route("/lrc/7.lrc", file);
+        QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
+        const int files = FileCount(folder);
+        rig.Play(rig.AddRow("song.mp3"));
+        QCOMPARE(rig.status.last(), "未找到歌词。");
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+        QCOMPARE(FileCount(folder), files);
     }
 
     void failedSearchOrUnreadableLyricsStillPlay_data() {

@@ -212,4 +212,17 @@ TEST(LrcFiles, UnreadableFileLeavesTheDocument) {
     EXPECT_THROW(lrc.SaveToFile(dir.File("no/such/folder/x.lrc")), TLrcError);
 }
 
+TEST(LrcFiles, FilesOverTheCeilingAreUnreadable) {
+    TempFolder dir;
+    const std::string lyrics = "[00:03]song\n";
+    const std::string atCeiling = dir.Write("at.lrc", lyrics + std::string(kMaxLrcFileBytes - lyrics.size(), '\n'));
+    const std::string over = dir.Write("over.lrc", lyrics + std::string(kMaxLrcFileBytes - lyrics.size() + 1, '\n'));
+    TLrc lrc;
+    lrc.Load(atCeiling);
+    EXPECT_EQ(RecordsOf(lrc), (std::vector<Record>{{3000, "song"}}));
+    lrc.LoadFromBytes("[00:01]kept\n");
+    EXPECT_THROW(lrc.Load(over), TLrcError);
+    EXPECT_EQ(RecordsOf(lrc), (std::vector<Record>{{1000, "kept"}}));
+}
+
 }  // namespace
