@@ -53,33 +53,37 @@ std::vector<std::string> TLrc::RawLines() const {
 }
 
 void TLrc::Parse() {
-    // One folded copy of the text, and views into it: no string per line, so a file of nothing
-    // but line breaks costs no more than its own size.
-    std::string folded = Text_;
-    LrcReader::FoldAsciiLower(folded);
+    // Views into the text: no string per line, so a file of nothing but line breaks costs no more
+    // than its own size. The text keeps its case; tag names are matched without regard to it.
+    const std::string_view text = Text_;
     // Header tags may stand anywhere, even spread over lines, so they are looked for in the whole text.
-    Head_.TagTitle = LrcReader::HeaderTag(folded, "ti").value_or("");
-    Head_.TagArtist = LrcReader::HeaderTag(folded, "ar").value_or("");
-    Head_.TagAlbum = LrcReader::HeaderTag(folded, "al").value_or("");
-    Head_.TagBy = LrcReader::HeaderTag(folded, "by").value_or("");
-    if (auto offset = LrcReader::HeaderTag(folded, "offset"))
+    Head_.TagTitle = LrcReader::HeaderTag(text, "ti").value_or("");
+    Head_.TagArtist = LrcReader::HeaderTag(text, "ar").value_or("");
+    Head_.TagAlbum = LrcReader::HeaderTag(text, "al").value_or("");
+    Head_.TagBy = LrcReader::HeaderTag(text, "by").value_or("");
+    if (auto offset = LrcReader::HeaderTag(text, "offset"))
         Head_.TagOffset = LrcReader::ParseInt32(*offset).value_or(0);
 
-    // Each time of a line copies the line's text, so a long line full of times would need memory
-    // of the square of its length; the records stop far above anything real lyrics need.
+    // Each time of a line copies the line's text, so a long line of many tags would need memory of
+    // the square of its length; the records stop far above anything real lyrics need.
     size_t recordBytes = 0;
     size_t pos = 0;
-    while (auto next = LrcReader::NextLine(folded, pos)) {
+    std::vector<int32_t> times;
+    while (auto next = LrcReader::NextLine(text, pos)) {
         const std::string_view line = *next;
-        if (line.empty()) continue;
+        // Only the time tags at the start of a line, one after another, count: a time inside the
+        // lyric or a header value ("see you at [9:30]") is text.
+        times.clear();
         size_t textBegin = 0;
-        while (auto end = LrcReader::LeadingTagEnd(line, textBegin)) textBegin = *end;
-        const std::string_view text = textBegin < line.size() ? line.substr(textBegin) : kPlaceholder;
-        // Every time in the line counts, the lyric text included ("see you at 9:30").
-        for (auto t = LrcReader::FindTime(line, 0); t; t = LrcReader::FindTime(line, t->end)) {
-            if (recordBytes + text.size() + sizeof(TLrcLine) > kMaxRecordBytes) break;
-            recordBytes += text.size() + sizeof(TLrcLine);
-            Lines_.push_back(TLrcLine{std::string(text), t->ms});
+        while (auto tag = LrcReader::LeadingTag(line, textBegin)) {
+            times.push_back(tag->ms);
+            textBegin = tag->end;
+        }
+        const std::string_view lyric = textBegin < line.size() ? line.substr(textBegin) : kPlaceholder;
+        for (const int32_t ms : times) {
+            if (recordBytes + lyric.size() + sizeof(TLrcLine) > kMaxRecordBytes) break;
+            recordBytes += lyric.size() + sizeof(TLrcLine);
+            Lines_.push_back(TLrcLine{std::string(lyric), ms});
         }
     }
     LrcReader::SortByTime(Lines_);

@@ -8,6 +8,8 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
 size_t DigitRunEnd(std::string_view s, size_t pos) {
     while (pos < s.size() && IsDigit(s[pos])) ++pos;
     return pos;
@@ -31,7 +33,6 @@ int32_t FractionMs(std::string_view digits) {
 struct SecondsPart {
     size_t end;          // just after the last character taken
     int32_t ms;          // seconds and fraction in milliseconds
-    bool dotted;         // a "." was taken
 };
 
 std::optional<SecondsPart> ReadSeconds(std::string_view s, size_t colon) {
@@ -42,9 +43,9 @@ std::optional<SecondsPart> ReadSeconds(std::string_view s, size_t colon) {
     const int32_t seconds = DigitsValue(s.substr(first, secEnd - first));
     if (runEnd == secEnd && runEnd < s.size() && s[runEnd] == '.') {
         const size_t fracEnd = DigitRunEnd(s, runEnd + 1);
-        return SecondsPart{fracEnd, seconds * 1000 + FractionMs(s.substr(runEnd + 1, fracEnd - runEnd - 1)), true};
+        return SecondsPart{fracEnd, seconds * 1000 + FractionMs(s.substr(runEnd + 1, fracEnd - runEnd - 1))};
     }
-    return SecondsPart{runEnd, seconds * 1000 + FractionMs(s.substr(secEnd, runEnd - secEnd)), false};
+    return SecondsPart{runEnd, seconds * 1000 + FractionMs(s.substr(secEnd, runEnd - secEnd))};
 }
 
 }  // namespace
@@ -65,41 +66,22 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
-void FoldAsciiLower(std::string& text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-}
-
-std::optional<size_t> LeadingTagEnd(std::string_view line, size_t pos) {
+std::optional<TimeTag> LeadingTag(std::string_view line, size_t pos) {
     if (pos >= line.size() || line[pos] != '[') return std::nullopt;
     const size_t minutesEnd = DigitRunEnd(line, pos + 1);
     const size_t minutes = minutesEnd - pos - 1;
     if (minutes < 1 || minutes > 2 || minutesEnd >= line.size() || line[minutesEnd] != ':') return std::nullopt;
     const auto seconds = ReadSeconds(line, minutesEnd);
     if (!seconds || seconds->end >= line.size() || line[seconds->end] != ']') return std::nullopt;
-    return seconds->end + 1;
-}
-
-std::optional<TimeMatch> FindTime(std::string_view line, size_t from) {
-    for (size_t p = from; p + 2 < line.size(); ++p) {
-        if (!IsDigit(line[p])) continue;
-        // One or two minute digits directly before a colon that a digit follows.
-        size_t colon;
-        if (line[p + 1] == ':') colon = p + 1;
-        else if (IsDigit(line[p + 1]) && line[p + 2] == ':') colon = p + 2;
-        else continue;
-        const auto seconds = ReadSeconds(line, colon);
-        if (!seconds) continue;
-        const int32_t minutes = DigitsValue(line.substr(p, colon - p));
-        return TimeMatch{p, seconds->end, minutes * 60000 + seconds->ms};
-    }
-    return std::nullopt;
+    return TimeTag{seconds->end + 1, DigitsValue(line.substr(pos + 1, minutes)) * 60000 + seconds->ms};
 }
 
 std::optional<std::string> HeaderTag(std::string_view text, std::string_view name) {
     const std::string opener = "[" + std::string(name) + ":";
-    const size_t at = text.find(opener);
-    if (at == std::string_view::npos) return std::nullopt;
+    const auto sameLetter = [](char a, char b) { return AsciiLower(a) == AsciiLower(b); };
+    const auto found = std::search(text.begin(), text.end(), opener.begin(), opener.end(), sameLetter);
+    if (found == text.end()) return std::nullopt;
+    const size_t at = static_cast<size_t>(found - text.begin());
     const size_t valueBegin = at + opener.size();
     const size_t close = text.find(']', valueBegin);
     // Without a "]" after the first opener, no later opener has one either.

@@ -14,23 +14,18 @@ namespace LrcReader {
 // moved past the break; nullopt once `pos` is at the end.
 std::optional<std::string_view> NextLine(std::string_view text, size_t& pos);
 std::vector<std::string> SplitLines(std::string_view text);
-// Lyrics are held in lower case: ASCII A-Z only, so no other character is ever touched.
-void FoldAsciiLower(std::string& text);
-
-// A time "m:s", "mm:ss", "mm:ss.f", "mm:ss.ff", "mm:ss.fff" (more fraction digits are finer than a
-// millisecond and dropped) in milliseconds; seconds 60-99 count as they stand.
-struct TimeMatch {
-    size_t begin = 0, end = 0;   // byte range of the time text (no brackets)
+// A time tag "[m:s]", "[mm:ss]", "[mm:ss.f]", "[mm:ss.ff]", "[mm:ss.fff]" (more fraction digits
+// are finer than a millisecond and dropped; seconds 60-99 count as they stand).
+struct TimeTag {
+    size_t end = 0;   // just after its "]"
     int32_t ms = 0;
 };
 
-// The bracketed time tag that starts exactly at `pos`; its end (just after "]") or nullopt.
-std::optional<size_t> LeadingTagEnd(std::string_view line, size_t pos);
-// The first time text at or after `from`, anywhere in the line (lyric text included).
-std::optional<TimeMatch> FindTime(std::string_view line, size_t from);
+// The time tag that starts exactly at `pos`, or nullopt.
+std::optional<TimeTag> LeadingTag(std::string_view line, size_t pos);
 
-// The value of the first "[name:value]" in `text` (value up to the next "]", each line break in it
-// written as CR LF).
+// The value of the first "[name:value]" in `text`, the name matched without regard to ASCII case
+// (value up to the next "]", each line break in it written as CR LF).
 std::optional<std::string> HeaderTag(std::string_view text, std::string_view name);
 // A decimal number (the offset tag, a typed amount): leading blanks, an optional sign, digits, nothing else, within 32 bits.
 std::optional<int32_t> ParseInt32(std::string_view text);

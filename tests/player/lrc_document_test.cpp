@@ -45,15 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ShortFields", "[1:2]x", {{62000, "x"}}},
         ParseCase{"SecondsAbove59", "[00:75]x", {{75000, "x"}}},
         ParseCase{"EmptyFraction", "[00:03.]x", {{3000, "x"}}},
-        ParseCase{"TwoTags", "[00:20.00][00:10.00]Text", {{10000, "text"}, {20000, "text"}}},
+        ParseCase{"TwoTags", "[00:20.00][00:10.00]Text", {{10000, "Text"}, {20000, "Text"}}},
         ParseCase{"TagOnly", "[00:10.00]", {{10000, "------"}}},
         ParseCase{"LeadingBlanksKept", "[00:10.00]  word", {{10000, "  word"}}},
-        ParseCase{"TimeInsideText", "[00:10.00]see you at 9:30",
-                  {{10000, "see you at 9:30"}, {570000, "see you at 9:30"}}},
-        ParseCase{"ColonBeforeFraction", "[01:02:03]x", {{62000, "[01:02:03]x"}}},
-        ParseCase{"ThreeMinuteDigitsIsNoTag", "[100:02]x", {{2000, "[100:02]x"}}},
-        ParseCase{"FoldsAsciiOnly", "[00:01]Hello 世界 ÄB", {{1000, "hello 世界 Äb"}}},
-        ParseCase{"EqualTimesSwapped", "[00:05.00]A\n[00:05.00]B", {{5000, "b"}, {5000, "a"}}},
+        // Only tags at the start of a line, one after another, are times; the rest is text.
+        ParseCase{"TimeInsideText", "[00:10.00]see you at 9:30 [00:20]", {{10000, "see you at 9:30 [00:20]"}}},
+        ParseCase{"TextBetweenTags", "[00:10]a[00:20]b", {{10000, "a[00:20]b"}}},
+        ParseCase{"TagAfterBlank", " [00:10]x", {}},
+        ParseCase{"TimeInHeaderValue", "[ti:see you at [9:30]]\n[00:01]x", {{1000, "x"}}},
+        ParseCase{"ColonBeforeFraction", "[01:02:03]x", {}},
+        ParseCase{"ThreeMinuteDigitsIsNoTag", "[100:02]x", {}},
+        ParseCase{"KeepsCase", "[00:01]Hello 世界 ÄB", {{1000, "Hello 世界 ÄB"}}},
+        ParseCase{"EqualTimesSwapped", "[00:05.00]A\n[00:05.00]B", {{5000, "B"}, {5000, "A"}}},
         ParseCase{"LineEndings", "[00:03]c\r[00:01]a\r\n[00:02]b\n", {{1000, "a"}, {2000, "b"}, {3000, "c"}}},
         ParseCase{"StopsAtNul", std::string("[00:01]a\n[00:02]b\0[00:03]c", 26), {{1000, "a"}, {2000, "b"}}},
         ParseCase{"FortyDigitFraction", "[00:01.1234567890123456789012345678901234567890]x", {{1123, "x"}}}),
@@ -63,9 +66,9 @@ TEST(LrcHeader, TagsAnyCaseFirstOccurrenceAndOffsetSign) {
     TLrc lrc;
     lrc.LoadFromBytes("[TI:My Song]\n[ti:second]\n[Ar:Someone]\n[al:Album\nacross]\n[by:me]\n[offset:-500]\n"
                       "[00:01]a\n");
-    EXPECT_EQ(lrc.Head().TagTitle, "my song");
-    EXPECT_EQ(lrc.Head().TagArtist, "someone");
-    EXPECT_EQ(lrc.Head().TagAlbum, "album\r\nacross");
+    EXPECT_EQ(lrc.Head().TagTitle, "My Song");
+    EXPECT_EQ(lrc.Head().TagArtist, "Someone");
+    EXPECT_EQ(lrc.Head().TagAlbum, "Album\r\nacross");
     EXPECT_EQ(lrc.Head().TagBy, "me");
     EXPECT_EQ(lrc.Head().TagOffset, -500);
     // A negative offset shows the lyrics later: the last line becomes current at 1.5 s.
@@ -135,7 +138,7 @@ TEST(LrcLoad, BadInputNeverCrashes) {
     longLine.append(1 << 20, 'x');
     longLine += "[00:02]";
     lrc.LoadFromBytes(longLine);
-    ASSERT_EQ(lrc.LineCount(), 2);
+    ASSERT_EQ(lrc.LineCount(), 1);
     EXPECT_EQ(lrc.Lines()[0].Text.size(), (1u << 20) + 7);
 }
 
@@ -179,7 +182,7 @@ TEST(LrcFiles, SaveAndLoadRoundTrip) {
     lrc.SaveToFile(path);
 
     const std::string written = TempFolder::Read(path);
-    EXPECT_EQ(written.rfind("[ti:]\r\n[ar:singer]\r\n[al:]\r\n[by:]\r\n[offset:-20]\r\n[00:12.500]first 歌\r\n", 0), 0u)
+    EXPECT_EQ(written.rfind("[ti:]\r\n[ar:Singer]\r\n[al:]\r\n[by:]\r\n[offset:-20]\r\n[00:12.500]first 歌\r\n", 0), 0u)
         << written;
 
     TLrc back;
