@@ -58,7 +58,7 @@ void WriteLrcAssociation(const std::string& saveDir, const std::string& songPath
 std::string TLyricsLookup::FindLyricsOnWeb(const std::string& songFileName) const {
     std::string page;
     try {
-        page = FetchHttpText(LyricsSearchUrl(DefaultHosts(), LyricsSearchWord(songFileName)));
+        page = FetchHttpText(LyricsSearchUrl(DefaultHosts(), LyricsSearchWord(songFileName)), Bounds);
     } catch (const HttpStatusError&) {
         return {};   // a search the service refuses finds no lyrics; the song still plays
     }
@@ -96,7 +96,7 @@ std::string TLyricsLookup::Download(const std::string& url) const {
             writeFailed = std::fwrite(data, 1, size, file.get()) != size;
             return !writeFailed;
         };
-        const std::optional<HttpResult> result = PerformWhileDispatching(client, IcsRequest(url), std::nullopt);
+        const std::optional<HttpResult> result = PerformWhileDispatching(client, IcsRequest(url, Bounds), std::nullopt);
         const bool closed = std::fclose(file.release()) == 0;
         if (result && result->transportOk && !writeFailed && closed &&
             (result->status == 200 || result->status == 206))
