@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/RegExpr.h"
+#include "platform/RegExprBudget.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
 
@@ -57,7 +58,8 @@ void SearchRowsOf60RowPage(benchmark::State& state)
     const std::string pattern = SearchRowPattern(kHosts);
     int rows = 0;
     for (auto _ : state) {
-        RegExpr re(pattern, RegExpr::Mode::LazyCaseless);
+        RegExprBudget budget;
+        RegExpr re(pattern, RegExpr::Mode::LazyCaseless, &budget);
         rows = 0;
         for (bool found = re.Exec(page); found; found = re.ExecNext()) {
             benchmark::DoNotOptimize(CleanHtmlText(re.Group(3)));
@@ -81,7 +83,8 @@ void SearchRowsOfPageWithForeignImageHost(benchmark::State& state)
     const std::string page = SearchResultPage(60);
     const std::string pattern = SearchRowPattern(other);
     for (auto _ : state) {
-        RegExpr re(pattern, RegExpr::Mode::LazyCaseless);
+        RegExprBudget budget;
+        RegExpr re(pattern, RegExpr::Mode::LazyCaseless, &budget);
         if (re.Exec(page)) state.SkipWithError("matched a foreign host");
     }
 }
@@ -100,7 +103,8 @@ void ChartRowsOf500RowPage(benchmark::State& state)
     int rows = 0;
     for (auto _ : state) {
         TSongSInfo list;
-        ParseChartRows(rule.regexp, page, list, kSingerLinkPattern, rule.xPage, rule.xSong, rule.xSinger);
+        RegExprBudget budget;
+        ParseChartRows(rule.regexp, page, list, kSingerLinkPattern, rule.xPage, rule.xSong, rule.xSinger, budget);
         rows = list.Count() - 1;
         if (list[rows - 1]->Singer.empty()) state.SkipWithError("no singer in the last row");
     }

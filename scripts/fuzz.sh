@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build/fuzz (or $FUZZ_BUILD_DIR) and runs each for
-# SECONDS (default 60) from its committed seed corpus in fuzz/corpus/<target>/. New inputs found
+# SECONDS (default $FUZZ_SECONDS, else 60) from its committed seed corpus in fuzz/corpus/<target>/. New inputs found
 # go to a scratch corpus, so the committed seeds stay small; a crash leaves its input in
 # build/fuzz/crashes/<target>/ and makes the script fail.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: lrc ini cleanhtml search chart
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+seconds=${1:-${FUZZ_SECONDS:-60}}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(lrc ini cleanhtml search chart)
@@ -23,8 +23,12 @@ for t in "${targets[@]}"; do
   scratch="$build/corpus/$t" crashes="$build/crashes/$t"
   mkdir -p "$scratch" "$crashes"
   echo "fuzz: $t for ${seconds}s (seeds fuzz/corpus/$t: $(ls fuzz/corpus/$t | wc -l) files)"
-  # 4 s per input: the page patterns have match limits, so anything slower is a hang worth a report.
-  if ! "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=4 -rss_limit_mb=4096 -max_len=65536 \
+  # Page parses get inputs of up to 4 MB, large enough for the shapes that backtrack across the
+  # whole page; their pattern work has a budget of well under a second, so an input that takes
+  # 5 s is a hang worth a report.
+  max_len=65536
+  case $t in search|chart) max_len=$((4 * 1024 * 1024)) ;; esac
+  if ! "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=4096 -max_len="$max_len" \
        -print_final_stats=1 -artifact_prefix="$crashes/" "$scratch" "fuzz/corpus/$t" 2>"$build/$t.log"; then
     failed+=("$t")
     tail -n 60 "$build/$t.log" >&2

@@ -1,5 +1,6 @@
 #include "lists/ChartFetch.h"
 
+#include "platform/RegExprBudget.h"
 #include "service/WebHelpers.h"
 
 void FoldAsciiLower(std::string& text) {
@@ -9,9 +10,10 @@ void FoldAsciiLower(std::string& text) {
 
 void ParseChartPage(const ChartRule& rule, int chart, std::string page, TSongSInfo& list) {
     FoldAsciiLower(page);
-    ParseChartRows(rule.regexp, page, list, kSingerLinkPattern, rule.xPage, rule.xSong, rule.xSinger);
+    RegExprBudget budget;   // one for the page: both passes and the singer cells share it
+    ParseChartRows(rule.regexp, page, list, kSingerLinkPattern, rule.xPage, rule.xSong, rule.xSinger, budget);
     if (chart == 0)
-        ParseChartRows(kNoSingerPattern, page, list, "", rule.xPage, rule.xSong, rule.xSinger);
+        ParseChartRows(kNoSingerPattern, page, list, "", rule.xPage, rule.xSong, rule.xSinger, budget);
 }
 
 void FetchChart(const std::string& rulesPath, int chart, TSongSInfo& list) {

@@ -8,8 +8,9 @@
 // ASCII A-Z only, byte by byte; on UTF-8 no other character is touched.
 void FoldAsciiLower(std::string& text);
 
-// Parses an already fetched page into the list (the page is folded here). Throws RegExprError on
-// an invalid pattern of the rules file.
+// Parses an already fetched page into the list (the page is folded here). The pattern work has
+// one page's RegExprBudget; when it runs out, the rows found so far stay and the rest is dropped.
+// Throws RegExprError on an invalid pattern of the rules file.
 void ParseChartPage(const ChartRule& rule, int chart, std::string page, TSongSInfo& list);
 
 // Reads chart n's rule from the rules file, fetches its page and parses it into the list.

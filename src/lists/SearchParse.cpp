@@ -1,6 +1,7 @@
 #include "lists/SearchParse.h"
 
 #include "platform/RegExpr.h"
+#include "platform/RegExprBudget.h"
 #include "service/WebHelpers.h"
 
 std::string SpeedTextOf(const std::string& pictureNumber) {
@@ -16,7 +17,8 @@ std::string SpeedTextOf(const std::string& pictureNumber) {
 
 void ParseSearchPage(const std::string& pattern, const std::string& page, TSongSInfo& results,
                      const std::function<void()>& afterRow) {
-    RegExpr re(pattern, RegExpr::Mode::LazyCaseless);
+    RegExprBudget budget;
+    RegExpr re(pattern, RegExpr::Mode::LazyCaseless, &budget);
     for (bool found = re.Exec(page); found; found = re.ExecNext()) {
         TSongRow row = results.Add();
         row->Title = CleanHtmlText(re.Group(3));

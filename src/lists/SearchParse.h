@@ -8,6 +8,7 @@
 std::string SpeedTextOf(const std::string& pictureNumber);
 
 // Appends one row per match (pattern matched lazily and without regard to case). afterRow runs
-// after each row, so the caller can keep its window painting. Throws RegExprError on a bad pattern.
+// after each row, so the caller can keep its window painting. The pattern work has one page's
+// RegExprBudget; when it runs out, the rows found so far stay. Throws RegExprError on a bad pattern.
 void ParseSearchPage(const std::string& pattern, const std::string& page, TSongSInfo& results,
                      const std::function<void()>& afterRow);

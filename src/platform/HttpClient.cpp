@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -17,6 +18,9 @@ constexpr const char* kIcsAccept = "Accept: image/gif, image/x-xbitmap, image/jp
 constexpr long kReceiveBufferBytes = 256 * 1024;
 constexpr long long kMaxReserveBytes = 64LL * 1024 * 1024;   // an announced length is not trusted beyond this
 constexpr int kPollTimeoutMs = 1000;
+// libcurl's time-out may fire a little before the deadline it stands for (its clock is read once
+// per step); a time-out this close to the deadline is the deadline's.
+constexpr std::chrono::milliseconds kDeadlineSlack{100};
 
 void GlobalInitOnce()
 {
@@ -56,6 +60,11 @@ std::string EscapeRawBytes(const std::string& url)
     return out;
 }
 
+std::string TotalTimeText(long totalTimeoutMs)
+{
+    return "no complete answer within the total time-out of " + std::to_string(totalTimeoutMs) + " ms";
+}
+
 bool IsRedirectStatus(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -91,6 +100,9 @@ struct Exchange {
     bool isRedirect = false;   // known once the headers are complete
     bool refusedData = false;  // onData returned false
     bool paused = false;
+    long long maxBodyBytes = 0;   // 0: no ceiling
+    long long bodyBytes = 0;      // of the final response so far
+    bool bodyTooLarge = false;
 };
 
 size_t OnHeader(char* line, size_t, size_t size, void* user)
@@ -119,7 +131,9 @@ size_t OnHeader(char* line, size_t, size_t size, void* user)
         x.result->reason = x.reason;
         x.result->contentLength = x.length;
         if (!x.isRedirect) {
-            if (x.length > 0 && !x.client->onData) x.result->body.reserve(static_cast<size_t>(std::min(x.length, kMaxReserveBytes)));
+            long long reserve = std::min(x.length, kMaxReserveBytes);
+            if (x.maxBodyBytes > 0) reserve = std::min(reserve, x.maxBodyBytes);
+            if (reserve > 0 && !x.client->onData) x.result->body.reserve(static_cast<size_t>(reserve));
             if (x.client->onDocBegin) x.client->onDocBegin(x.status, x.reason, x.length);
         }
     }
@@ -134,6 +148,11 @@ size_t OnBody(char* data, size_t, size_t size, void* user)
     if (*x.hold) {
         x.paused = true;
         return CURL_WRITEFUNC_PAUSE;  // libcurl keeps this chunk and hands it over again on resume
+    }
+    x.bodyBytes += static_cast<long long>(size);
+    if (x.maxBodyBytes > 0 && x.bodyBytes > x.maxBodyBytes) {
+        x.bodyTooLarge = true;
+        return 0;
     }
     if (x.client->onData) {
         if (!x.client->onData(data, size)) {
@@ -185,6 +204,9 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
     x.aborted = &d->aborted;
     x.hold = &d->hold;
     x.result = &result;
+    x.maxBodyBytes = request.maxBodyBytes;
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(request.totalTimeoutMs);
 
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // No proxy at all: an empty proxy switches off the environment's, "*" bypasses whatever remains.
@@ -204,6 +226,10 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
     }
+    // A body announced larger than the ceiling is refused before it comes; one that is not
+    // announced is counted as it arrives (OnBody). HEAD asks for no body, whatever its length.
+    if (request.maxBodyBytes > 0 && !request.head)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
@@ -217,6 +243,17 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
         x.isRedirect = false;
         x.paused = false;
         x.status = 0;
+        x.bodyBytes = 0;
+        if (request.totalTimeoutMs > 0) {
+            // Each hop of a redirect chain is a transfer of its own: it gets what is left.
+            const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                result.boundHit = HttpResult::Bound::TotalTime;
+                result.error = TotalTimeText(request.totalTimeoutMs);
+                break;
+            }
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left));
+        }
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_multi_add_handle(multi, easy);
 
@@ -243,6 +280,17 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
         if (d->aborted || x.refusedData) {
             result.aborted = true;
             result.error = "aborted";
+            break;
+        }
+        if (x.bodyTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            result.boundHit = HttpResult::Bound::BodySize;
+            result.error = "body larger than the ceiling of " + std::to_string(request.maxBodyBytes) + " bytes";
+            break;
+        }
+        if (code == CURLE_OPERATION_TIMEDOUT && request.totalTimeoutMs > 0 &&
+            Clock::now() + kDeadlineSlack >= deadline) {
+            result.boundHit = HttpResult::Bound::TotalTime;
+            result.error = TotalTimeText(request.totalTimeoutMs);
             break;
         }
         if (code != CURLE_OK) {

@@ -17,15 +17,19 @@ struct HttpRequest {
     int maxRedirects = 5;         // location changes followed; more is an error
     long connectTimeoutMs = 15000;
     long lowSpeedSeconds = 60;    // transport gives up after this long below 1 byte/s (0: never)
+    long totalTimeoutMs = 0;      // the whole exchange, redirects included, ends by then (0: no deadline)
+    long long maxBodyBytes = 0;   // a larger body (announced or received) ends the transfer (0: no ceiling)
 };
 
 struct HttpResult {
-    bool transportOk = false;     // false: could not connect, reset, time-out, aborted, too many redirects
+    enum class Bound { None, TotalTime, BodySize };
+    bool transportOk = false;     // false: could not connect, reset, time-out, aborted, too many redirects, a bound hit
     bool aborted = false;
     int status = 0;               // of the last response
     std::string reason;           // its reason phrase
     long long contentLength = -1; // announced length of the last response, -1 when absent
-    std::string error;            // transport error text when !transportOk
+    Bound boundHit = Bound::None; // which of the request's bounds ended it (the body is then partial)
+    std::string error;            // transport error text when !transportOk, naming the bound hit
     std::string body;             // only when no onData callback was set
 };
 

@@ -1,6 +1,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "platform/RegExpr.h"
 
+#include "platform/RegExprBudget.h"
 #include "platform/RegExprPattern.h"
 #include "platform/TextCodec.h"
 
@@ -15,6 +16,7 @@ namespace {
 // With them the worst backtrack ends in about 25 ms with the JIT, 0.2 s in the interpreter.
 constexpr uint32_t kMatchLimit = 10'000'000;
 constexpr uint32_t kDepthLimit = 100'000;
+constexpr uint32_t kHeapLimitKiB = 64 * 1024;   // the interpreter's backtracking memory
 constexpr size_t kCacheSize = 32;
 
 struct CompiledPattern {
@@ -22,6 +24,11 @@ struct CompiledPattern {
     ~CompiledPattern() { pcre2_code_free(code); }
 };
 using CompiledPtr = std::shared_ptr<const CompiledPattern>;
+
+pcre2_code* CompileText(const std::string& text, uint32_t options, int& error, PCRE2_SIZE& errorOffset)
+{
+    return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), options, &error, &errorOffset, nullptr);
+}
 
 CompiledPtr Compile(std::string_view pattern, RegExpr::Mode mode)
 {
@@ -31,13 +38,19 @@ CompiledPtr Compile(std::string_view pattern, RegExpr::Mode mode)
     if (lazy) options |= PCRE2_UNGREEDY | PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), options, &error,
-                                     &errorOffset, nullptr);
+    // The plain text decides whether the pattern is valid (and where it is not); the form with the
+    // attempt callout is what runs. The rare valid pattern that cannot take the wrapping (a trailing
+    // comment in extended mode) runs plain, without a budget check.
+    pcre2_code* code = CompileText(text, options, error, errorOffset);
     if (!code) {
         PCRE2_UCHAR message[256];
         pcre2_get_error_message(error, message, sizeof message);
         throw RegExprError(std::string(reinterpret_cast<char*>(message)) + " at offset " +
                            std::to_string(errorOffset));
+    }
+    if (pcre2_code* withCallout = CompileText(WithAttemptCallout(text), options, error, errorOffset)) {
+        pcre2_code_free(code);
+        code = withCallout;
     }
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);   // when the JIT is missing, the interpreter runs
     auto compiled = std::make_shared<CompiledPattern>();
@@ -75,6 +88,7 @@ public:
         context_ = pcre2_match_context_create(nullptr);
         pcre2_set_match_limit(context_, kMatchLimit);
         pcre2_set_depth_limit(context_, kDepthLimit);
+        pcre2_set_heap_limit(context_, kHeapLimitKiB);
         jitStack_ = pcre2_jit_stack_create(32 * 1024, 1024 * 1024, nullptr);
         if (jitStack_) pcre2_jit_stack_assign(context_, nullptr, jitStack_);
     }
@@ -89,9 +103,16 @@ private:
     pcre2_jit_stack* jitStack_ = nullptr;
 };
 
-pcre2_match_context* ThreadMatchContext()
+int CheckBudgetAtAttempt(pcre2_callout_block*, void* budget)
+{
+    return static_cast<RegExprBudget*>(budget)->AttemptAllowed() ? 0 : PCRE2_ERROR_CALLOUT;
+}
+
+// The thread's match context, checking `budget` at each match attempt (none: no check).
+pcre2_match_context* ThreadMatchContext(RegExprBudget* budget)
 {
     thread_local MatchSetup setup;
+    pcre2_set_callout(setup.Context(), budget ? &CheckBudgetAtAttempt : nullptr, budget);
     return setup.Context();
 }
 
@@ -101,6 +122,7 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 
 struct RegExpr::Impl {
     CompiledPtr compiled;
+    RegExprBudget* budget = nullptr;
     pcre2_match_data* data = nullptr;
     std::string_view subject;
     bool subjectValid = false;   // valid UTF-8: PCRE2 need not check it again on every search
@@ -111,24 +133,27 @@ struct RegExpr::Impl {
     bool MatchFrom(size_t start)
     {
         groups = -1;
-        if (start > subject.size()) return false;
+        if (start > subject.size() || (budget && budget->Spent())) return false;
         while (start < subject.size() && IsContinuationByte(subject[start])) ++start;
         const uint32_t options = subjectValid ? PCRE2_NO_UTF_CHECK : 0;
         auto run = [&](uint32_t extra) {
             return pcre2_match(compiled->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), start,
-                               options | extra, data, ThreadMatchContext());
+                               options | extra, data, ThreadMatchContext(budget));
         };
+        if (budget) budget->BeginMatch();
         int rc = run(0);
         if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = run(PCRE2_NO_JIT);
-        if (rc <= 0) return false;   // no match, a limit hit, or text that is not UTF-8
+        if (budget) budget->EndMatch();
+        if (rc <= 0) return false;   // no match, a limit hit, a spent budget, or text that is not UTF-8
         groups = rc;
         return true;
     }
 };
 
-RegExpr::RegExpr(std::string_view pattern, Mode mode) : d(std::make_unique<Impl>())
+RegExpr::RegExpr(std::string_view pattern, Mode mode, RegExprBudget* budget) : d(std::make_unique<Impl>())
 {
     d->compiled = CompileCached(pattern, mode);
+    d->budget = budget;
     d->data = pcre2_match_data_create_from_pattern(d->compiled->code, nullptr);
     if (!d->data) throw std::bad_alloc();
 }

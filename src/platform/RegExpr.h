@@ -3,18 +3,23 @@
 // Default mode: case-sensitive, greedy (a "?" after a quantifier makes it lazy), "." matches line
 // breaks, "^"/"$" only at the ends of the whole input. LazyCaseless mode: every quantifier lazy
 // (a "?" after a quantifier keeps it lazy), letters without regard to case.
-// A match-limit error of the engine counts as "no further match". An invalid pattern throws RegExprError.
+// A match-limit error of the engine counts as "no further match", and so does a spent budget: a
+// RegExpr given a RegExprBudget stops searching once that budget is spent. An invalid pattern
+// throws RegExprError.
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+class RegExprBudget;
 
 class RegExprError : public std::runtime_error { using std::runtime_error::runtime_error; };
 
 class RegExpr {
 public:
     enum class Mode { Default, LazyCaseless };
-    explicit RegExpr(std::string_view pattern, Mode mode = Mode::Default);
+    // `budget` (none: no budget, only the engine's own limits per attempt) must outlive this object.
+    explicit RegExpr(std::string_view pattern, Mode mode = Mode::Default, RegExprBudget* budget = nullptr);
     ~RegExpr();
     RegExpr(RegExpr&&) noexcept;
     RegExpr& operator=(RegExpr&&) noexcept;

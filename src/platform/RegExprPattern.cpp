@@ -20,6 +20,16 @@ size_t CountedRepetitionLength(std::string_view p, size_t i)
     return 0;
 }
 
+// A "(*NAME)" item at the very start of a pattern that sets an option ("(*UTF)", "(*LIMIT_MATCH=9)")
+// rather than being a backtracking verb; options must stay first.
+bool IsStartOption(std::string_view item)
+{
+    if (item.find(':') != std::string_view::npos) return false;   // (*MARK:x), (*atomic: ...)
+    for (std::string_view verb : {"ACCEPT", "FAIL", "F", "COMMIT", "PRUNE", "SKIP", "THEN"})
+        if (item == verb) return false;
+    return !item.empty();
+}
+
 const char kBlanks[] = "\\t\\n\\f\\r ";
 const char kNonBlanksInClass[] = "\\x{0}-\\x{8}\\x{b}\\x{e}-\\x{1f}\\x{21}-\\x{10ffff}";
 
@@ -115,4 +125,16 @@ std::string RewritePattern(std::string_view p, bool dropLazyMarks)
         ++i;
     }
     return out;
+}
+
+std::string WithAttemptCallout(std::string_view pattern)
+{
+    size_t at = 0;
+    while (pattern.substr(at, 2) == "(*") {
+        const size_t close = pattern.find(')', at);
+        if (close == std::string_view::npos || !IsStartOption(pattern.substr(at + 2, close - at - 2))) break;
+        at = close + 1;
+    }
+    // "\E" ends a "\Q" quote left open at the end, so the closing parenthesis stays one; alone it is ignored.
+    return std::string(pattern.substr(0, at)) + "(?C)(?:" + std::string(pattern.substr(at)) + "\\E)";
 }

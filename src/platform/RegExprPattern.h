@@ -7,3 +7,8 @@
 // With dropLazyMarks, a "?" that follows a quantifier is dropped: compiled as ungreedy, every
 // quantifier is lazy already, and PCRE2 would read that "?" as "greedy".
 std::string RewritePattern(std::string_view pattern, bool dropLazyMarks);
+
+// The pattern with a callout where every match attempt begins, so a budget can be checked at each
+// start position: "(?C)(?:pattern)", with the start-of-pattern settings such as "(*UTF)" kept in
+// front. The group captures nothing, so group numbers stay as they were.
+std::string WithAttemptCallout(std::string_view pattern);

@@ -81,7 +81,7 @@ void WriteLrcAssociation(const std::string& saveDir, const std::string& songPath
 std::string TLyricsLookup::FindLyricsOnWeb(const std::string& songFileName) const {
     std::string page;
     try {
-        page = FetchHttpText(LyricsSearchUrl(DefaultHosts(), LyricsSearchWord(songFileName)));
+        page = FetchHttpText(LyricsSearchUrl(DefaultHosts(), LyricsSearchWord(songFileName)), Bounds);
     } catch (const HttpStatusError&) {
         return {};   // a search the service refuses finds no lyrics; the song still plays
     }
@@ -122,7 +122,7 @@ std::string TLyricsLookup::Download(const std::string& url) const {
             writeFailed = size > kMaxLrcFileBytes || !WriteAll(fd, data, n);
             return !writeFailed;
         };
-        const std::optional<HttpResult> result = PerformWhileDispatching(client, IcsRequest(url), std::nullopt);
+        const std::optional<HttpResult> result = PerformWhileDispatching(client, IcsRequest(url, Bounds), std::nullopt);
         written = result && result->transportOk && !writeFailed && (result->status == 200 || result->status == 206);
     } catch (const std::exception&) {
         written = false;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "service/FetchBounds.h"
+
 class TLrc;
 
 extern const char* const kLrcAssociationSection;   // "Associate"
@@ -30,6 +32,8 @@ class TLyricsLookup {
 public:
     // How long the link check may take before it is given up.
     std::chrono::milliseconds ProbeTimeout{30000};
+    // Bounds of the lyrics search page and of the LRC file's download.
+    FetchBounds Bounds = kLyricsBounds;
 
     // Searches the service (the build's search host) for the song and downloads the first LRC
     // link's file into a new file of the temporary folder that only this user can read; its path,

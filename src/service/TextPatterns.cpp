@@ -1,18 +1,20 @@
 #include "service/WebHelpers.h"
 
 #include "platform/RegExpr.h"
+#include "platform/RegExprBudget.h"
 
 std::string RegexFirstGroup(const std::string& text, const std::string& pattern)
 {
-    RegExpr re(pattern);
+    RegExprBudget budget;
+    RegExpr re(pattern, RegExpr::Mode::Default, &budget);
     if (re.Exec(text) && re.HighestGroup() >= 1) return re.Group(1);
     return {};
 }
 
-std::string RegexSecondGroup(const std::string& pattern, const std::string& text)
+std::string RegexSecondGroup(const std::string& pattern, const std::string& text, RegExprBudget* budget)
 {
     if (pattern.empty()) return {};
-    RegExpr re(pattern);
+    RegExpr re(pattern, RegExpr::Mode::Default, budget);
     if (re.Exec(text)) return re.Group(2);
     return {};
 }
@@ -35,16 +37,18 @@ std::string RegexReplaceAll(const std::string& text, const std::string& pattern,
 
 void CollectAddresses(TSongSearchInfo& row, const std::string& text, const std::string& pattern)
 {
-    RegExpr re(pattern);
+    RegExprBudget budget;
+    RegExpr re(pattern, RegExpr::Mode::Default, &budget);
     for (bool found = re.Exec(text); found; found = re.ExecNext())
         if (re.HighestGroup() >= 1) row.Addresses.push_back(re.Group(1));
 }
 
 bool ParseChartRows(const std::string& pattern, const std::string& page, TSongSInfo& list,
-                    const std::string& singerPattern, int linkGroup, int titleGroup, int singerGroup)
+                    const std::string& singerPattern, int linkGroup, int titleGroup, int singerGroup,
+                    RegExprBudget& budget)
 {
     if (pattern.empty()) return false;
-    RegExpr re(pattern);
+    RegExpr re(pattern, RegExpr::Mode::Default, &budget);
     bool found = re.Exec(page);
     if (list.Count() == 0) list.Add();
     bool matched = false;
@@ -55,7 +59,7 @@ bool ParseChartRows(const std::string& pattern, const std::string& page, TSongSI
         // Group numbers of 0, below 0 or above the highest group that took part set nothing.
         if (linkGroup >= 1 && linkGroup <= highest) row.SearchUrl = re.Group(linkGroup);
         if (titleGroup >= 1 && titleGroup <= highest) row.Title = re.Group(titleGroup);
-        if (singerGroup >= 1 && singerGroup <= highest) row.Singer = RegexSecondGroup(singerPattern, re.Group(singerGroup));
+        if (singerGroup >= 1 && singerGroup <= highest) row.Singer = RegexSecondGroup(singerPattern, re.Group(singerGroup), &budget);
         found = re.ExecNext();
         list.Add();
     }

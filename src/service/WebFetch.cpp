@@ -4,7 +4,7 @@
 #include "platform/TextCodec.h"
 #include "service/DispatchingRequest.h"
 
-std::string FetchPageText(const std::string& url)
+std::string FetchPageText(const std::string& url, const FetchBounds& bounds)
 {
     if (url.empty()) return {};
     HttpClient client;
@@ -13,10 +13,13 @@ std::string FetchPageText(const std::string& url)
     HttpRequest request;
     request.url = url;
     request.agent = HttpRequest::Agent::HtmlCopy;
+    request.totalTimeoutMs = bounds.totalTimeoutMs;
+    request.maxBodyBytes = bounds.maxBodyBytes;
     const HttpResult result = client.Perform(request);
     // Whatever status the server gave, its body is the page; a transfer that broke off keeps
-    // what arrived. No response at all (refused, unknown host, too many redirects) is a failure.
-    if (!documentBegan) return {};
+    // what arrived. No response at all (refused, unknown host, too many redirects) is a failure,
+    // and so is a page cut short by a bound: part of an endless or crawling page is no page.
+    if (!documentBegan || result.boundHit != HttpResult::Bound::None) return {};
     return Gb18030ToUtf8(result.body);
 }
 
@@ -25,11 +28,11 @@ HttpStatusError::HttpStatusError(int status, const std::string& reason)
 {
 }
 
-std::string FetchHttpText(const std::string& url)
+std::string FetchHttpText(const std::string& url, const FetchBounds& bounds)
 {
     if (url.empty()) return {};
     HttpClient client;
-    const HttpResult result = PerformWhileDispatching(client, IcsRequest(url)).value_or(HttpResult{});
+    const HttpResult result = PerformWhileDispatching(client, IcsRequest(url, bounds)).value_or(HttpResult{});
     if (result.status >= 400 && result.status != 401 && result.status != 407)
         throw HttpStatusError(result.status, result.reason);
     if (!result.transportOk || result.status != 200) return {};

@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include "service/FetchBounds.h"
 #include "service/SongSearchInfo.h"
 
+class RegExprBudget;
+
 // GET with the "htmlcopy 0.4b" agent, no proxy, redirects followed; the body decoded from GBK to
-// UTF-8. Empty on any failure; a transfer that breaks off gives what arrived.
-std::string FetchPageText(const std::string& url);
+// UTF-8. Empty on any failure and when a bound is hit; a transfer that breaks off otherwise gives
+// what arrived.
+std::string FetchPageText(const std::string& url, const FetchBounds& bounds = kPageBounds);
 
 // Raised by FetchHttpText for statuses of 400 and above other than 401 and 407.
 class HttpStatusError : public std::runtime_error {
@@ -17,16 +21,20 @@ public:
     int Status;
     std::string Reason;
 };
-// GET with the ICS agent, HTTP/1.0; the body (decoded, cut at the first NUL) when the status is 200.
-// The calling (main) thread keeps dispatching events while it waits.
-std::string FetchHttpText(const std::string& url);
+// GET with the ICS agent, HTTP/1.0; the body (decoded, cut at the first NUL) when the status is 200,
+// empty when a bound is hit. The calling (main) thread keeps dispatching events while it waits.
+std::string FetchHttpText(const std::string& url, const FetchBounds& bounds = kLyricsBounds);
 
+// Pattern helpers. Those that read a page (RegexFirstGroup, CollectAddresses) spend at most a
+// page's RegExprBudget on it; ParseChartRows spends the budget it is given (one per page, shared
+// by every pass over the page) and keeps the rows found when it runs out.
 std::string RegexFirstGroup(const std::string& text, const std::string& pattern);
-std::string RegexSecondGroup(const std::string& pattern, const std::string& text);
+std::string RegexSecondGroup(const std::string& pattern, const std::string& text, RegExprBudget* budget = nullptr);
 std::string RegexReplaceAll(const std::string& text, const std::string& pattern, const std::string& replacement);
 void CollectAddresses(TSongSearchInfo& row, const std::string& text, const std::string& pattern);
 bool ParseChartRows(const std::string& pattern, const std::string& page, TSongSInfo& list,
-                    const std::string& singerPattern, int linkGroup, int titleGroup, int singerGroup);
+                    const std::string& singerPattern, int linkGroup, int titleGroup, int singerGroup,
+                    RegExprBudget& budget);
 std::string CleanHtmlText(const std::string& text);
 
 std::string GetTempFolder();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "ListsPages.h"
 #include "lists/ChartFetch.h"
@@ -72,6 +73,39 @@ TEST(ChartParse, HugeAndBrokenPagesGiveRowsWithoutCrashing) {
     ASSERT_GE(partial.Count(), 2);
     EXPECT_EQ(partial[0]->Title, "ok");
     EXPECT_EQ(partial[partial.Count() - 1]->Title, "");
+}
+
+// The budget is the behaviour here: a page whose every link makes the pattern scan the rest of the
+// page would take minutes; its parse ends within the budget, and the rows found before stay.
+constexpr auto kParseWallBound = std::chrono::seconds(3);
+
+TEST(ChartParse, CraftedPageEndsWithinTheBudgetKeepingRowsFoundBefore) {
+    std::string page = ChartPageHtml(kHost, {{"First", "Singer One"}, {"Second", "歌手二"}});
+    const std::string link = ChartLink(kHost, "w", "t") + "(";   // a singer cell that never closes
+    for (int i = 0; i < 60000; ++i) page += link;
+    TSongSInfo list;
+    const auto start = std::chrono::steady_clock::now();
+    ParseChartPage(BuiltInRule(0), 0, page, list);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kParseWallBound);
+    ASSERT_GE(list.Count(), 3);
+    EXPECT_EQ(list[0]->Title, "first");
+    EXPECT_EQ(list[1]->Singer, "歌手二");
+}
+
+TEST(SearchParse, CraftedPageEndsWithinTheBudgetKeepingRowsFoundBefore) {
+    std::vector<SearchRow> rows = {{"http://ref/1", "One", "A", "B", "3.5 M", "mp3", 8},
+                                   {"http://ref/2", "Two", "C", "D", "1.0 M", "wma", 5}};
+    std::string page = SearchPageHtml(rows, kHost);
+    // Result links whose cell never closes: from each one the pattern scans the rest of the page.
+    const std::string link = "<a href=\"http://ref/x\" target=\"_blank\" title=\"source http://src.example/x.mp3 \">";
+    for (int i = 0; i < 8000; ++i) page += link;
+    TSongSInfo results;
+    const auto start = std::chrono::steady_clock::now();
+    ParseSearchPage(SearchRowPattern({kHost, kHost, kHost}), page, results, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kParseWallBound);
+    ASSERT_EQ(results.Count(), 2);
+    EXPECT_EQ(results[0]->Addresses, std::vector<std::string>{"http://ref/1"});
+    EXPECT_EQ(results[1]->Title, "Two");
 }
 
 TEST(SearchParse, RowsCarryCleanedTextsAndSpeedClasses) {

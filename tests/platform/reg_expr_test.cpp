@@ -1,4 +1,5 @@
 #include "platform/RegExpr.h"
+#include "platform/RegExprBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,10 @@ namespace {
 using Mode = RegExpr::Mode;
 
 // Every whole match from the start of the subject on.
-std::vector<std::string> AllMatches(const std::string& pattern, const std::string& subject, Mode mode = Mode::Default)
+std::vector<std::string> AllMatches(const std::string& pattern, const std::string& subject, Mode mode = Mode::Default,
+                                    RegExprBudget* budget = nullptr)
 {
-    RegExpr re(pattern, mode);
+    RegExpr re(pattern, mode, budget);
     std::vector<std::string> found;
     for (bool ok = re.Exec(subject); ok; ok = re.ExecNext()) found.push_back(re.Group(0));
     return found;
@@ -116,6 +118,29 @@ TEST(RegExpr, CatastrophicBacktrackGivesUpAsNoMatch)
         // Without a limit this would run for hours; the bound is generous for a loaded machine.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     }
+}
+
+// The budget's check rides on a callout wrapped around the pattern; the wrapping must not change
+// what any pattern matches, and a spent budget must stop every alternative.
+TEST(RegExprBudget, AnUnspentBudgetChangesNoMatchAndASpentOneStopsEverySearch)
+{
+    struct Case { const char* pattern; const char* subject; std::vector<std::string> matches; };
+    for (const Case& c : {Case{"a|bc", "xbcay", {"bc", "a"}},                     // top-level alternatives
+                          Case{"(*UTF)(*LIMIT_MATCH=100000)b+", "abbcb", {"bb", "b"}},   // start settings stay first
+                          Case{"(b)(c)?\\2?", "bcbb", {"bc", "b", "b"}},           // group numbers unchanged
+                          Case{"^a|c$", "abc", {"a", "c"}},                         // anchors
+                          Case{"x\\Q)|", "x)|", {"x)|"}},                         // a quote left open
+                          Case{"(?x) a b # comment", "ab", {"ab"}}}) {             // cannot be wrapped: runs plain
+        SCOPED_TRACE(c.pattern);
+        RegExprBudget fresh;
+        EXPECT_EQ(AllMatches(c.pattern, c.subject, Mode::Default, &fresh), c.matches);
+        EXPECT_EQ(AllMatches(c.pattern, c.subject), c.matches);
+    }
+    RegExprBudget spent(std::chrono::nanoseconds(-1));
+    EXPECT_TRUE(AllMatches("a|bc", "bc", Mode::Default, &spent).empty());
+    EXPECT_TRUE(spent.Spent());
+    RegExpr later("b", Mode::LazyCaseless, &spent);   // every RegExpr holding it finds nothing
+    EXPECT_FALSE(later.Exec("b"));
 }
 
 TEST(RegExpr, InvalidTextDoesNotMatchOrCrash)

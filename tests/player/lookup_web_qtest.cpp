@@ -193,7 +193,7 @@ private slots:
         QVERIFY(ticks > 10);
     }
 
-    void lyricsPageOfTenMegabytes() {
+    void lyricsPageOfTenMegabytesIsPastTheCeiling() {
         FixtureHttpServer service;
         DefaultHosts().search = service.Host();
         std::string page;
@@ -201,7 +201,47 @@ private slots:
         while (page.size() < (10u << 20)) page += "<tr><td><a href=\"/song/1.html\" >歌曲</a></td></tr>\n";
         service.Route("/m", FixtureResponse::Text(Utf8ToGb18030(page) + ResultPage(service.Url("/lrc/big.lrc"))));
         service.Route("/lrc/big.lrc", FixtureResponse::Text(kLrc, "text/plain"));
-        QCOMPARE(TempFolder::Read(TLyricsLookup().FindLyricsOnWeb("song.mp3")), kLrc);
+        QCOMPARE(TLyricsLookup().FindLyricsOnWeb("song.mp3"), std::string());
+        QCOMPARE(service.Requests().size(), size_t(1));
+    }
+
+    // The search page and the LRC file each within the lookup's bounds (made small here): one that
+    // crawls, stalls or never ends finds no lyrics, and the song goes on.
+    void boundsOfTheSearchPageAndTheLrcFile_data() {
+        QTest::addColumn<bool>("lrcMisbehaves");   // otherwise the search page does
+        QTest::addColumn<QString>("how");
+        for (bool lrc : {false, true})
+            for (const char* how : {"crawls", "stalls", "never ends"})
+                QTest::newRow((std::string(lrc ? "LRC file " : "search page ") + how).c_str()) << lrc << how;
+    }
+    void boundsOfTheSearchPageAndTheLrcFile() {
+        QFETCH(bool, lrcMisbehaves);
+        QFETCH(QString, how);
+        FixtureHttpServer service;
+        DefaultHosts().search = service.Host();
+        FixtureResponse page = FixtureResponse::Text(ResultPage(service.Url("/lrc/7.lrc")) + std::string(3000, ' '));
+        FixtureResponse lrc = FixtureResponse::Text(kLrc + std::string(3000, '\n'), "text/plain");
+        FixtureResponse& bad = lrcMisbehaves ? lrc : page;
+        if (how == "crawls") {
+            bad.chunkSize = 4;
+            bad.chunkDelayMs = 100;
+        } else if (how == "stalls") {
+            bad.stallAfter = bad.body.size() / 2;
+        } else {
+            bad.body += std::string(1 << 20, ' ');
+            bad.sendContentLength = false;
+        }
+        service.Route("/m", page);
+        service.Route("/lrc/7.lrc", lrc);
+        TLyricsLookup lookup;
+        lookup.Bounds = {1000, 8000};
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(lookup.FindLyricsOnWeb("song.mp3"), std::string());
+        QVERIFY(clock.elapsed() < 10000);
+        const FixtureRequest last = service.Requests().back();
+        QCOMPARE(QString::fromStdString(last.method + " " + last.path),
+                 QString(lrcMisbehaves ? "GET /lrc/7.lrc" : "GET /m"));
     }
 
     void missingTemporaryFolderFindsNothing() {

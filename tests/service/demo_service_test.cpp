@@ -14,6 +14,7 @@
 
 #include "platform/HttpClient.h"
 #include "platform/RegExpr.h"
+#include "platform/RegExprBudget.h"
 #include "platform/TextCodec.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
@@ -281,8 +282,9 @@ TSongSInfo ReadChart(const std::string& rulesPath, int chart) {
     for (char& c : page)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     TSongSInfo list;
-    ParseChartRows(rule.regexp, page, list, kSingerLinkPattern, rule.xPage, rule.xSong, rule.xSinger);
-    if (chart == 0) ParseChartRows(kNoSingerPattern, page, list, "", rule.xPage, rule.xSong, rule.xSinger);
+    RegExprBudget budget;
+    ParseChartRows(rule.regexp, page, list, kSingerLinkPattern, rule.xPage, rule.xSong, rule.xSinger, budget);
+    if (chart == 0) ParseChartRows(kNoSingerPattern, page, list, "", rule.xPage, rule.xSong, rule.xSinger, budget);
     return list;
 }
 

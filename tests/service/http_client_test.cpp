@@ -235,3 +235,47 @@ TEST(HttpClient, BodyThatBreaksOffKeepsWhatArrived)
     EXPECT_EQ(r.contentLength, 4000);
     EXPECT_EQ(r.body, std::string(1500, 'd'));
 }
+
+TEST(HttpClient, TotalDeadlineAndBodyCeilingEndTheTransferAndSayWhich)
+{
+    FixtureHttpServer server;
+    FixtureResponse crawl = FixtureResponse::Text(std::string(400, 'c'));   // 3 bytes per 100 ms: 13 s
+    crawl.chunkSize = 3;
+    crawl.chunkDelayMs = 100;
+    server.Route("/crawl", crawl);
+    server.Route("/crawl-after-redirect", FixtureResponse::Redirect("/crawl"));
+    FixtureResponse stall = FixtureResponse::Text(std::string(3000, 's'));
+    stall.stallAfter = 100;
+    server.Route("/stall", stall);
+    server.Route("/announced", FixtureResponse::Text(std::string(5000, 'a')));
+    FixtureResponse endless = FixtureResponse::Text(std::string(4 << 20, 'e'));   // no length: ends when it closes
+    endless.sendContentLength = false;
+    server.Route("/endless", endless);
+    server.Route("/exact", FixtureResponse::Text(std::string(4096, 'x')));
+
+    using Bound = HttpResult::Bound;
+    struct Case { std::string path; bool streamed; Bound bound; std::string errorWord; };
+    for (const Case& c : {Case{"/crawl", false, Bound::TotalTime, "time-out"},
+                          Case{"/crawl-after-redirect", false, Bound::TotalTime, "time-out"},
+                          Case{"/stall", false, Bound::TotalTime, "time-out"},
+                          Case{"/announced", false, Bound::BodySize, "ceiling"},
+                          Case{"/endless", false, Bound::BodySize, "ceiling"},
+                          Case{"/endless", true, Bound::BodySize, "ceiling"},
+                          Case{"/exact", false, Bound::None, ""}}) {
+        SCOPED_TRACE(c.path + (c.streamed ? " streamed" : ""));
+        HttpRequest request = Get(server.Url(c.path));
+        request.totalTimeoutMs = 700;
+        request.maxBodyBytes = 4096;
+        HttpClient client;
+        size_t delivered = 0;
+        if (c.streamed) client.onData = [&](const char*, size_t size) { delivered += size; return true; };
+        const auto start = std::chrono::steady_clock::now();
+        const HttpResult r = client.Perform(request);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_EQ(r.boundHit, c.bound);
+        EXPECT_EQ(r.transportOk, c.bound == Bound::None) << r.error;
+        EXPECT_NE(r.error.find(c.errorWord), std::string::npos) << r.error;
+        EXPECT_LE(r.body.size() + delivered, 4096u);
+        if (c.bound == Bound::None) EXPECT_EQ(r.body, std::string(4096, 'x'));
+    }
+}

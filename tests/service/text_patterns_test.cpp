@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/RegExprBudget.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
 
@@ -89,10 +90,11 @@ const char* kParser0 = R"~(<a href="([^"]+&ct=134217728&[^"]+)" target=_blank>([
 
 TEST(ParseChartRows, FillsRowsAndLeavesOneEmptyRowAtTheEnd)
 {
+    RegExprBudget budget;
     const std::string page = "<table>" + ChartLine("q1", "song one", SingerLink("singer1")) +
                              ChartLine("q2", "song two", SingerLink("singer2")) + "</table>";
     TSongSInfo list;
-    ASSERT_TRUE(ParseChartRows(kParser0, page, list, kSingerLinkPattern, 1, 2, 3));
+    ASSERT_TRUE(ParseChartRows(kParser0, page, list, kSingerLinkPattern, 1, 2, 3, budget));
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list[0]->Title, "song one");
     EXPECT_EQ(list[0]->Singer, "singer1");
@@ -102,7 +104,7 @@ TEST(ParseChartRows, FillsRowsAndLeavesOneEmptyRowAtTheEnd)
     EXPECT_EQ(list[2]->Title, "");
 
     // A second call fills the empty row the first left, and again leaves one.
-    ASSERT_TRUE(ParseChartRows(kParser0, ChartLine("q3", "song three", SingerLink("singer3")), list, kSingerLinkPattern, 1, 2, 3));
+    ASSERT_TRUE(ParseChartRows(kParser0, ChartLine("q3", "song three", SingerLink("singer3")), list, kSingerLinkPattern, 1, 2, 3, budget));
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list[2]->Title, "song three");
     EXPECT_EQ(list[2]->Singer, "singer3");
@@ -111,37 +113,39 @@ TEST(ParseChartRows, FillsRowsAndLeavesOneEmptyRowAtTheEnd)
 
 TEST(ParseChartRows, GroupNumbersOutsideTheMatchSetNothing)
 {
+    RegExprBudget budget;
     const std::string page = ChartLine("q1", "song one", SingerLink("singer1"));
     TSongSInfo noSinger;
-    ASSERT_TRUE(ParseChartRows(kParser0, page, noSinger, kSingerLinkPattern, 1, 2, -1));
+    ASSERT_TRUE(ParseChartRows(kParser0, page, noSinger, kSingerLinkPattern, 1, 2, -1, budget));
     EXPECT_EQ(noSinger[0]->Title, "song one");
     EXPECT_EQ(noSinger[0]->Singer, "");
 
     TSongSInfo beyond;   // group 4 does not exist; group 0 sets nothing
-    ASSERT_TRUE(ParseChartRows(kParser0, page, beyond, kSingerLinkPattern, 0, 4, 3));
+    ASSERT_TRUE(ParseChartRows(kParser0, page, beyond, kSingerLinkPattern, 0, 4, 3, budget));
     EXPECT_EQ(beyond[0]->Title, "");
     EXPECT_EQ(beyond[0]->SearchUrl, "");
     EXPECT_EQ(beyond[0]->Singer, "singer1");
 
     TSongSInfo emptySingerPattern;   // with no singer pattern the singer is empty
-    ASSERT_TRUE(ParseChartRows(kParser0, page, emptySingerPattern, "", 1, 2, 3));
+    ASSERT_TRUE(ParseChartRows(kParser0, page, emptySingerPattern, "", 1, 2, 3, budget));
     EXPECT_EQ(emptySingerPattern[0]->Singer, "");
 
     TSongSInfo linkOnly;   // Parser1 reads the link alone
-    ASSERT_TRUE(ParseChartRows(kSingerLinkPattern, page, linkOnly, kSingerLinkPattern, 1, 2, -1));
+    ASSERT_TRUE(ParseChartRows(kSingerLinkPattern, page, linkOnly, kSingerLinkPattern, 1, 2, -1, budget));
     EXPECT_EQ(linkOnly[0]->Title, "song one");
 }
 
 TEST(ParseChartRows, NoMatchOrNoPattern)
 {
+    RegExprBudget budget;
     TSongSInfo list;
-    EXPECT_FALSE(ParseChartRows(kParser0, "<html>nothing</html>", list, kSingerLinkPattern, 1, 2, 3));
+    EXPECT_FALSE(ParseChartRows(kParser0, "<html>nothing</html>", list, kSingerLinkPattern, 1, 2, 3, budget));
     ASSERT_EQ(list.Count(), 1);
     EXPECT_EQ(list[0]->Title, "");
-    EXPECT_FALSE(ParseChartRows(kParser0, "<html>nothing</html>", list, kSingerLinkPattern, 1, 2, 3));
+    EXPECT_FALSE(ParseChartRows(kParser0, "<html>nothing</html>", list, kSingerLinkPattern, 1, 2, 3, budget));
     EXPECT_EQ(list.Count(), 1);   // a list that has rows gains none
 
     TSongSInfo untouched;
-    EXPECT_FALSE(ParseChartRows("", ChartLine("q", "s", "x"), untouched, kSingerLinkPattern, 1, 2, 3));
+    EXPECT_FALSE(ParseChartRows("", ChartLine("q", "s", "x"), untouched, kSingerLinkPattern, 1, 2, 3, budget));
     EXPECT_EQ(untouched.Count(), 0);
 }

@@ -45,19 +45,53 @@ TEST(FetchPageText, GivesTheDecodedBodyOrWhatArrivedOrNothing)
 TEST(FetchPageText, BadPagesGiveAClearResult)
 {
     FixtureHttpServer server;
-    std::string big(10 * 1024 * 1024, 'a');
+    std::string big(7 * 1024 * 1024, 'a');   // under the pages' ceiling of 8 MB
     big.replace(0, kGbkChinese.size(), kGbkChinese);
     server.Route("/big", FixtureResponse::Text(big));
+    server.Route("/huge", FixtureResponse::Text(std::string(9 * 1024 * 1024, 'h')));
     server.Route("/notgbk", FixtureResponse::Text("ok\x81\x20" "end\xFF"));
 
     const std::string page = FetchPageText(server.Url("/big"));
     EXPECT_EQ(page.size(), big.size() - kGbkChinese.size() + std::string("中文").size());
     EXPECT_EQ(page.substr(0, 6), "中文");
+    EXPECT_EQ(FetchPageText(server.Url("/huge")), "");
 
     const std::string broken = FetchPageText(server.Url("/notgbk"));
     EXPECT_TRUE(IsValidUtf8(broken));
     EXPECT_EQ(broken.substr(0, 2), "ok");
     EXPECT_NE(broken.find("end"), std::string::npos);
+}
+
+// A page that crawls, stalls or never ends is no page: both fetches give their failure value once
+// a bound is hit, never the part that arrived. The bounds are made small here.
+TEST(FetchBounds, PageAndLyricsSearchFetchesFailAtTheirDeadlineAndCeiling)
+{
+    FixtureHttpServer server;
+    const std::string text = "[00:01.00]" + std::string(3990, 'x');   // 4000 bytes
+    FixtureResponse crawl = FixtureResponse::Text(text);   // 4 bytes per 100 ms: 100 s
+    crawl.chunkSize = 4;
+    crawl.chunkDelayMs = 100;
+    server.Route("/crawl", crawl);
+    FixtureResponse stall = FixtureResponse::Text(text);
+    stall.stallAfter = 50;
+    server.Route("/stall", stall);
+    FixtureResponse endless = FixtureResponse::Text(std::string(3 << 20, 'e'));
+    endless.sendContentLength = false;
+    server.Route("/endless", endless);
+    server.Route("/announced-too-large", FixtureResponse::Text(text + text));
+    server.Route("/within", FixtureResponse::Text(text));
+
+    const FetchBounds small{800, 4000};
+    struct Case { std::string path; bool fails; };
+    for (const Case& c : {Case{"/crawl", true}, Case{"/stall", true}, Case{"/endless", true},
+                          Case{"/announced-too-large", true}, Case{"/within", false}}) {
+        SCOPED_TRACE(c.path);
+        const std::string expected = c.fails ? "" : text;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(FetchPageText(server.Url(c.path), small), expected);
+        EXPECT_EQ(FetchHttpText(server.Url(c.path), small), expected);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    }
 }
 
 TEST(FetchHttpText, FollowsTheStatusRules)
