@@ -162,14 +162,14 @@ IniDocument IniDocument::Parse(std::string_view bytes)
     return doc;
 }
 
-void IniDocument::Save(const std::string& path) const
+void IniDocument::Save(const std::string& path, FileAccess access) const
 {
     std::string out;
     for (const Section& s : sections_) {
         if (&s != &sections_.front()) out += s.header + eol_;
         for (const std::string& line : s.lines) out += line + eol_;
     }
-    if (!WriteFileAtomically(path, out)) throw IniWriteError(path);
+    if (!WriteFileAtomically(path, out, access)) throw IniWriteError(path);
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view section) const

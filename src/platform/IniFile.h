@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/AtomicFile.h"
+
 // The whole file in memory, for callers that change many keys and save once.
 class IniDocument {
 public:
@@ -16,7 +18,7 @@ public:
     static IniDocument Load(const std::string& path);   // a missing or unreadable file gives an empty document
     static IniDocument Parse(std::string_view bytes);   // UTF-8, or GBK when not valid UTF-8
     // Throws IniWriteError ("Unable to write to %s") when the file cannot be written.
-    void Save(const std::string& path) const;
+    void Save(const std::string& path, FileAccess access = FileAccess::Keep) const;
 
     bool HasSection(std::string_view section) const;
     bool HasKey(std::string_view section, std::string_view key) const;
