@@ -482,7 +482,11 @@ void TFrm_Main::EndSession() {
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {
-    if (closing_ || !FormCloseQuery() || !FormClose()) {
+    if (closing_) {   // the program is ending: the quit closes every window, this one too
+        e->accept();
+        return;
+    }
+    if (!FormCloseQuery() || !FormClose()) {
         e->ignore();
         return;
     }
