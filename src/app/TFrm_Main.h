@@ -126,7 +126,8 @@ public:
     // nobody is there to answer a message.
     void EndSession();
 
-    // Whether the exit question was answered Yes and the settings were saved.
+    // Whether the program is ending: the exit question answered Yes and the settings saved, or the
+    // session ended.
     bool Closing() const { return closing_; }
     // False once the window is being destroyed or closed; workers check it before a window step.
     static bool Alive();
@@ -135,7 +136,7 @@ public:
     static QString TitleText();
 
 signals:
-    // The exit was confirmed and the settings saved: the program ends.
+    // The exit was confirmed and the settings saved, or the session ended: the program ends.
     void Ended();
 
 protected:
