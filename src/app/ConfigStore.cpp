@@ -34,8 +34,15 @@ std::string LoadProxyPassword(const IniDocument& ini, const std::string& iniPath
 }
 
 void SaveProxyPassword(IniDocument& ini, const std::string& iniPath, const std::string& password) {
-    SecretStore::StorePassword(iniPath, password);
-    ini.DeleteKey("Proxy", "Password");
+    if (SecretStore::StorePassword(iniPath, password))
+        ini.DeleteKey("Proxy", "Password");
+    else
+        ini.WriteString("Proxy", "Password", password);
+}
+
+void SaveConfigFile(const IniDocument& ini, const std::string& iniPath) {
+    const bool holdsPassword = ini.HasKey("Proxy", "Password");
+    ini.Save(iniPath, holdsPassword ? FileAccess::OwnerOnly : FileAccess::Keep);
 }
 
 void LoadConfig(TConfigInfo& info, const std::string& iniPath, int& defaultTypeItem) {
@@ -44,7 +51,8 @@ void LoadConfig(TConfigInfo& info, const std::string& iniPath, int& defaultTypeI
         if (!*font)
             *font = std::make_shared<TFontRecord>();
 
-    info.SaveDir = ini.ReadString("Config", "SaveDir", AppDir());
+    if (!ini.Find("Config", "SaveDir", info.SaveDir))
+        info.SaveDir = DefaultSaveDir();
     info.Auto_ReName = ini.ReadBool("Config", "Auto_ReName", true);
     info.AutoPlay = ini.ReadBool("Config", "AutoPlay", true);
     info.UpdateTime = ini.ReadInteger("Config", "UpdateTime", 5);
@@ -126,5 +134,5 @@ void SaveConfig(const TConfigInfo& info, const std::string& iniPath, int default
         }
     }
 
-    ini.Save(iniPath);
+    SaveConfigFile(ini, iniPath);
 }

@@ -5,7 +5,8 @@
 //   LoadConfig(ConfigInfo, path, item)  at creation and after a finished wizard, then selects
 //                                       rg_type's item `item` (-1: none) and shows SaveDir in edt_dir;
 //   SaveConfig(ConfigInfo, path, item)  when closing, item being rg_type's selected item.
-// The proxy password is not kept in the file but in the secret store (see SecretStore.h).
+// The proxy password is kept in the secret store (see SecretStore.h) when one answers; otherwise it
+// stays in the file as a plain "Password" key, and the file is then readable by its owner only.
 #include <string>
 
 #include "app/FontText.h"
@@ -40,7 +41,12 @@ inline constexpr const char* MinFlash = "0.2";
 inline constexpr const char* Port = "8080";
 }  // namespace ConfigDefaults
 
-// The proxy password for a settings file: the secret store's, or a plain "Password" key left in an
-// old file. SaveProxyPassword moves it to the secret store and drops the plain key from `ini`.
+// The proxy password for a settings file: a plain "Password" key of the file, else the secret store's.
+// SaveProxyPassword hands it to the secret store and drops the plain key from `ini` when the store
+// took it; otherwise it writes the plain key. A plain key is never dropped unless the store holds it.
 std::string LoadProxyPassword(const IniDocument& ini, const std::string& iniPath);
 void SaveProxyPassword(IniDocument& ini, const std::string& iniPath, const std::string& password);
+
+// Saves a settings document; a document holding a plain password is written readable by its owner
+// only (0600). Throws IniWriteError.
+void SaveConfigFile(const IniDocument& ini, const std::string& iniPath);

@@ -9,9 +9,14 @@
 namespace SecretStore {
 namespace {
 
-// What this run stored or found, so the secret service is asked at most once per file.
-std::map<std::string, std::string>& Memory() {
-    static std::map<std::string, std::string> passwords;
+// What the secret service holds, as this run stored or found it, so it is asked at most once per
+// file and password; and the files whose password it would not take.
+struct Known {
+    std::string password;
+    bool held = false;
+};
+std::map<std::string, Known>& Memory() {
+    static std::map<std::string, Known> passwords;
     return passwords;
 }
 
@@ -24,12 +29,13 @@ const SecretSchema* ProxySchema() {
     return &schema;
 }
 
-void ServiceStore(const std::string& file, const std::string& password) {
+bool ServiceStore(const std::string& file, const std::string& password) {
     GError* error = nullptr;
-    secret_password_store_sync(ProxySchema(), SECRET_COLLECTION_DEFAULT, "Vorlo proxy password",
-                               password.c_str(), nullptr, &error, "settings-file", file.c_str(), nullptr);
+    const gboolean stored = secret_password_store_sync(ProxySchema(), SECRET_COLLECTION_DEFAULT, "Vorlo proxy password",
+                                                       password.c_str(), nullptr, &error, "settings-file", file.c_str(), nullptr);
     if (error)
-        g_error_free(error);   // no secret service: the password stays in memory only
+        g_error_free(error);
+    return stored && !error;
 }
 
 bool ServiceLookup(const std::string& file, std::string& password) {
@@ -51,30 +57,31 @@ void ServiceForget(const std::string& file) {
         g_error_free(error);
 }
 #else
-void ServiceStore(const std::string&, const std::string&) {}
+bool ServiceStore(const std::string&, const std::string&) { return false; }
 bool ServiceLookup(const std::string&, std::string&) { return false; }
 void ServiceForget(const std::string&) {}
 #endif
 
 }  // namespace
 
-void StorePassword(const std::string& settingsFile, const std::string& password) {
+bool StorePassword(const std::string& settingsFile, const std::string& password) {
     auto it = Memory().find(settingsFile);
-    if (it != Memory().end() && it->second == password)
-        return;
-    Memory()[settingsFile] = password;
-    ServiceStore(settingsFile, password);
+    if (it != Memory().end() && it->second.password == password)
+        return it->second.held;
+    const bool held = ServiceStore(settingsFile, password);
+    Memory()[settingsFile] = {password, held};
+    return held;
 }
 
 bool LookupPassword(const std::string& settingsFile, std::string& password) {
     auto it = Memory().find(settingsFile);
-    if (it != Memory().end()) {
-        password = it->second;
+    if (it != Memory().end() && it->second.held) {
+        password = it->second.password;
         return true;
     }
     if (!ServiceLookup(settingsFile, password))
         return false;
-    Memory()[settingsFile] = password;
+    Memory()[settingsFile] = {password, true};
     return true;
 }
 

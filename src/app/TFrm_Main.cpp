@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QWidgetAction>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -462,20 +463,41 @@ bool TFrm_Main::FormClose() {
         SaveConfig();
         return true;
     } catch (const std::exception& e) {
+        if (endingSession_) {
+            std::fprintf(stderr, "vorlo: %s\n", e.what());
+            return true;
+        }
         // The settings could not be written: the close is abandoned and the program runs on.
         Dialogs::ShowMessage(this, QString::fromUtf8(e.what()));
         return false;
     }
 }
 
+// Not through close(): a close already under way (its question up) would swallow it.
+void TFrm_Main::EndSession() {
+    if (closing_)
+        return;
+    endingSession_ = true;
+    FormClose();
+    EndProgram();
+}
+
 void TFrm_Main::closeEvent(QCloseEvent* e) {
-    if (closing_ || !FormCloseQuery() || !FormClose()) {
+    if (closing_) {   // the program is ending: the quit closes every window, this one too
+        e->accept();
+        return;
+    }
+    if (!FormCloseQuery() || !FormClose()) {
         e->ignore();
         return;
     }
+    e->accept();
+    EndProgram();
+}
+
+void TFrm_Main::EndProgram() {
     closing_ = true;
     g_mainAlive = false;
-    e->accept();
     trycn1->hide();
     emit Ended();
 }

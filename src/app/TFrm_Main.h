@@ -121,7 +121,13 @@ public:
     void LoadConfig();
     void SaveConfig();
 
-    // Whether the exit question was answered Yes and the settings were saved.
+    // The exit without its question, for a termination signal or the desktop session's end. A
+    // settings file that cannot be written is reported on stderr and the program ends all the same:
+    // nobody is there to answer a message.
+    void EndSession();
+
+    // Whether the program is ending: the exit question answered Yes and the settings saved, or the
+    // session ended.
     bool Closing() const { return closing_; }
     // False once the window is being destroyed or closed; workers check it before a window step.
     static bool Alive();
@@ -130,7 +136,7 @@ public:
     static QString TitleText();
 
 signals:
-    // The exit was confirmed and the settings saved: the program ends.
+    // The exit was confirmed and the settings saved, or the session ended: the program ends.
     void Ended();
 
 protected:
@@ -150,12 +156,14 @@ private:
     void ConnectShellHandlers();
     bool FormCloseQuery();
     bool FormClose();
+    void EndProgram();   // the exit's last steps, once the settings are saved
     void StartupSequence();
 
     std::vector<std::unique_ptr<QObject>> parts_;
     std::map<int, MessageHandler> messageHandlers_;
     bool firstActivation_ = false;
     bool closing_ = false;
+    bool endingSession_ = false;
     int trayPicture_ = 0;
 };
 

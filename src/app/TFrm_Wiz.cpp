@@ -101,7 +101,10 @@ void TFrm_Wiz::FormShow() {
     const std::string path = ConfigPath();
     const IniDocument ini = IniDocument::Load(path);
 
-    SetText(ui->edt_dir, ini.ReadString("Config", "SaveDir", WizardAppDir));
+    std::string saveDir;
+    if (!ini.Find("Config", "SaveDir", saveDir))
+        saveDir = DefaultSaveDir();
+    SetText(ui->edt_dir, saveDir);
     ui->chk_autoName->setChecked(ini.ReadBool("Config", "Auto_ReName", true));
     ui->chk_autoPlay->setChecked(ini.ReadBool("Config", "AutoPlay", true));
     ui->se_up->setValue(ini.ReadInteger("Config", "UpdateTime", 5));
@@ -178,10 +181,10 @@ void TFrm_Wiz::WriteSettings() {
     try {
         WriteFields(ini, path);
     } catch (const EConvertError&) {
-        ini.Save(path);
+        SaveConfigFile(ini, path);
         throw;
     }
-    ini.Save(path);
+    SaveConfigFile(ini, path);
 }
 
 void TFrm_Wiz::WriteFields(IniDocument& ini, const std::string& path) {

@@ -1,14 +1,19 @@
-// The program's entry: one copy per user, the permanent windows, the message loop, and an end
-// that does not wait for downloads still running.
+// The program's entry: one copy per user, an earlier run's leftovers cleared, the permanent
+// windows, the message loop, and an end that does not wait for downloads still running.
 #include <QApplication>
 #include <QFont>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "app/InstanceLock.h"
+#include "app/SessionEnd.h"
 #include "app/TFrm_Main.h"
 #include "app/Wiring.h"
+#include "lists/ChartCache.h"
+#include "service/ConfigInfo.h"
+#include "service/LeftoverFiles.h"
 
 int main(int argc, char** argv) {
     // The Flash view plug-in (Qt WebEngine) needs OpenGL contexts shared from the start.
@@ -29,6 +34,15 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     std::unique_ptr<TFrm_Main> main = CreatePermanentWindows();
     QObject::connect(main.get(), &TFrm_Main::Ended, &app, &QCoreApplication::quit);
+    WatchSessionEnd(app, [&main] { main->EndSession(); }, [&main] {
+        try {
+            main->SaveConfig();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vorlo: %s\n", e.what());
+        }
+    });
+    // The lock is ours, so no other copy is writing: part and temporary files are a crash's.
+    RemoveLeftoverFiles({ConfigInfo.SaveDir, AppDir(), ChartCacheFolder()});
     main->show();
     const int rc = app.exec();
 

@@ -31,21 +31,40 @@ std::string TemporaryNameFor(const std::string& path)
     return folder + "." + name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
+bool AllDigits(std::string_view text)
+{
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+bool IsAtomicWriteTemporaryName(std::string_view name)
+{
+    if (name.size() < 2 || name.front() != '.') return false;
+    const size_t tmp = name.rfind(".tmp");
+    if (tmp == std::string_view::npos || tmp < 2) return false;   // ".NAME" before it, NAME not empty
+    const std::string_view number = name.substr(tmp + 4);
+    const size_t dash = number.find('-');
+    return dash != std::string_view::npos && AllDigits(number.substr(0, dash)) && AllDigits(number.substr(dash + 1));
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access)
 {
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
         temp = TemporaryNameFor(path);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);   // umask applies
+        const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;   // umask applies
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
 
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (access == FileAccess::Keep && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd, existing.st_mode & 07777);   // keep the permissions the user gave the file
 
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;

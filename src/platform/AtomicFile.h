@@ -5,8 +5,17 @@
 #include <string>
 #include <string_view>
 
+// Who may read the new file. Keep: the permissions of the file it replaces (a new file: 0666 less
+// the umask). OwnerOnly: 0600, from the moment the first byte is written.
+enum class FileAccess { Keep, OwnerOnly };
+
 // False when any step fails; the target is then unchanged and no temporary file is left.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// A symlink at `path` is replaced by the new file; the file it pointed at is never written.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access = FileAccess::Keep);
+
+// Whether a file name (no folder) has the form of this writer's temporary files, ".NAME.tmpPID-N":
+// what a crash between the write and the rename leaves behind.
+bool IsAtomicWriteTemporaryName(std::string_view name);
 
 // The whole file. False when the path names no readable regular file (missing, a folder,
 // no permission) or the file holds more than maxBytes (then nothing beyond maxBytes is read);

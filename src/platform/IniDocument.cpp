@@ -166,7 +166,7 @@ IniDocument IniDocument::Parse(std::string_view bytes)
     return doc;
 }
 
-void IniDocument::Save(const std::string& path) const
+void IniDocument::Save(const std::string& path, FileAccess access) const
 {
     std::string out;
     for (const Section& s : sections_) {
@@ -177,7 +177,7 @@ void IniDocument::Save(const std::string& path) const
         }
         for (size_t i = 0; i < s.emptyAfter; ++i) out += eol_;
     }
-    if (!WriteFileAtomically(path, out)) throw IniWriteError(path);
+    if (!WriteFileAtomically(path, out, access)) throw IniWriteError(path);
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view section) const

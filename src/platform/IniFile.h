@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/AtomicFile.h"
+
 // Files larger than this are not read: they load as unreadable (an empty document, and a write
 // to them fails rather than replacing them).
 inline constexpr size_t kMaxIniFileBytes = size_t(4) << 20;
@@ -21,7 +23,7 @@ public:
     static IniDocument Load(const std::string& path);   // a missing or unreadable file gives an empty document
     static IniDocument Parse(std::string_view bytes);   // UTF-8, or GBK when not valid UTF-8
     // Throws IniWriteError ("Unable to write to %s") when the file cannot be written.
-    void Save(const std::string& path) const;
+    void Save(const std::string& path, FileAccess access = FileAccess::Keep) const;
 
     bool HasSection(std::string_view section) const;
     bool HasKey(std::string_view section, std::string_view key) const;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QStandardPaths>
+
 TConfigInfo ConfigInfo;
 
 namespace {
@@ -62,4 +64,16 @@ const std::string& AppDir() {
 
 void SetAppDir(const std::string& dir) {
     AppDirValue() = WithSlash(dir);
+}
+
+std::string DefaultSaveDir() {
+    const std::string music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation).toStdString();
+    std::error_code ec;
+    if (!music.empty()) {
+        fs::create_directories(music, ec);
+        if (fs::is_directory(music, ec))
+            return WithSlash(music);
+    }
+    const char* home = std::getenv("HOME");
+    return WithSlash(home && *home ? home : "/");
 }

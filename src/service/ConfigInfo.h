@@ -43,3 +43,6 @@ extern TConfigInfo ConfigInfo;
 // The program's folder with a trailing "/": the executable's folder when writable, else the XDG data folder.
 const std::string& AppDir();
 void SetAppDir(const std::string& dir);   // tests point it at a temporary folder
+// The save folder when the settings name none, with a trailing "/": the user's music folder, created
+// when missing, else the home folder. Never AppDir, so a song cannot land among the program's own files.
+std::string DefaultSaveDir();

@@ -1,8 +1,8 @@
 #include "service/SiteRules.h"
 
-#include <fstream>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 
@@ -92,11 +92,7 @@ std::string BuiltInRulesText(const ServiceHosts& hosts)
 
 void WriteBuiltInRules(const std::string& path, const ServiceHosts& hosts)
 {
-    const std::string text = BuiltInRulesText(hosts);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) throw IniWriteError(path);
+    if (!WriteFileAtomically(path, BuiltInRulesText(hosts))) throw IniWriteError(path);
 }
 
 ChartRule ReadChartRule(const std::string& rulesPath, int chart)

@@ -1,11 +1,16 @@
 // config.ini load and save: defaults, key order, the LastTime rule, the proxy rules, bad files.
+// Each test has a home folder of its own and no secret service.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "app/ConfigStore.h"
 #include "app/SecretStore.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -33,6 +38,16 @@ protected:
         return info;
     }
 
+    // The file's permission bits, or -1 when it is missing.
+    int Mode() const {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    }
+
+    TempFolder home;
+    ScopedEnv homeEnv{"HOME", home.Path().c_str()};
+    ScopedEnv configEnv{"XDG_CONFIG_HOME", nullptr};
+    ScopedEnv noSecretService{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vorlo-test-bus"};
     TempFolder dir;
     std::string path = dir.File("config.ini");
 };
@@ -40,7 +55,7 @@ protected:
 TEST_F(SettingsStore, MissingFileGivesEveryDefault) {
     int item = 3;
     TConfigInfo info = Loaded(item);
-    EXPECT_EQ(info.SaveDir, dir.Path());
+    EXPECT_EQ(info.SaveDir, home.File("Music/"));
     EXPECT_TRUE(info.Auto_ReName);
     EXPECT_TRUE(info.AutoPlay);
     EXPECT_TRUE(info.Show_Wiz);
@@ -71,7 +86,7 @@ TEST_F(SettingsStore, FirstSaveWritesSectionsInOrderWithoutLastTime) {
     SaveConfig(info, path, 1);
     std::vector<std::string> expected = {
         "[Job]", "MaxJob=5", "MinSpeed=5", "MinMp3=3", "MinWma=1", "MinRm=1", "MinFlash=0.2", "MaxTime=30",
-        "[Config]", "Show_Wiz=1", "Default_Type=1", "UpdateTime=5", "SaveDir=" + dir.Path(), "Auto_ReName=1",
+        "[Config]", "Show_Wiz=1", "Default_Type=1", "UpdateTime=5", "SaveDir=" + home.File("Music/"), "Auto_ReName=1",
         "AutoPlay=1",
         "[Lrc]", "AutoShowLrc=1", "LrcHeight=200", "LrcWidth=600", "TsNumber=200",
         "LrcFont1=宋体,12,,0,clWindowText,GB2312_CHARSET", "LrcFont2=宋体,30,,0,clBlue,GB2312_CHARSET",
@@ -177,30 +192,87 @@ TEST_F(SettingsStore, ProxyKeysAreReadAndWrittenOnlyWithTheirFlags) {
     EXPECT_EQ(reread.Proxy.UserName, "");
 }
 
-TEST_F(SettingsStore, ProxyPasswordNeverReachesTheFile) {
+// Songs never land among the program's files by default: the music folder (as the desktop's
+// user-dirs names it), created; the home folder where it cannot be. A SaveDir of the file stays.
+TEST_F(SettingsStore, DefaultSaveFolderIsTheMusicFolder) {
+    struct Case {
+        const char* name;
+        const char* userDirs;   // ~/.config/user-dirs.dirs, or nullptr
+        const char* blocker;    // a plain file at this place in the home folder, or nullptr
+        const char* config;     // config.ini
+        std::string expected;
+        const char* notCreated;
+    };
+    const Case cases[] = {
+        {"music folder made", nullptr, nullptr, "", home.File("Music/"), nullptr},
+        {"user-dirs name", "XDG_MUSIC_DIR=\"$HOME/我的音乐\"\n", nullptr, "[Config]\nMaxJob=3\n",
+         home.File("我的音乐/"), "Music"},
+        {"music folder cannot be made", nullptr, "Music", "", home.Path(), nullptr},
+        {"SaveDir of the file", nullptr, nullptr, "[Config]\nSaveDir=/srv/songs\n", "/srv/songs", "Music"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(home.Path());
+        std::filesystem::create_directories(home.Path());
+        if (c.userDirs)
+            home.Write(".config/user-dirs.dirs", c.userDirs);
+        if (c.blocker)
+            home.Write(c.blocker, "not a folder");
+        dir.Write("config.ini", c.config);
+        int item = 0;
+        const TConfigInfo info = Loaded(item);
+        EXPECT_EQ(info.SaveDir, c.expected) << c.name;
+        if (c.expected.starts_with(home.Path()))
+            EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << c.name;
+        if (c.notCreated)
+            EXPECT_FALSE(std::filesystem::exists(home.File(c.notCreated))) << c.name;
+        EXPECT_NE(info.SaveDir, AppDir()) << c.name;
+    }
+}
+
+// Without a secret service the password stays in the file, across a save and a fresh load, and
+// the file is readable by its owner only, whatever it was before.
+TEST_F(SettingsStore, PasswordStaysInAPrivateFileWithoutASecretService) {
+    dir.Write("config.ini", "[Config]\nMaxJob=2\n");
+    ::chmod(path.c_str(), 0644);
     int item = 0;
     TConfigInfo info = Loaded(item);
     info.Proxy = {true, true, "alice", "s3cret-口令", "proxy.local", 8080};
     SaveConfig(info, path, item);
-    EXPECT_EQ(File().find("s3cret"), std::string::npos);
-    EXPECT_EQ(File().find("Password"), std::string::npos);
-    EXPECT_NE(File().find("UserName=alice"), std::string::npos);
+    EXPECT_NE(File().find("Password=s3cret-口令"), std::string::npos);
+    EXPECT_EQ(Mode(), 0600);
 
-    TConfigInfo reread;
-    LoadConfig(reread, path, item);
+    SecretStore::ForgetPassword(path);   // nothing of this run remembered: only the file
+    TConfigInfo reread = Loaded(item);
     EXPECT_EQ(reread.Proxy.UserName, "alice");
     EXPECT_EQ(reread.Proxy.Password, "s3cret-口令");
+    SaveConfig(reread, path, item);
+    EXPECT_EQ(Loaded(item).Proxy.Password, "s3cret-口令");
+    EXPECT_EQ(Mode(), 0600);
 }
 
-TEST_F(SettingsStore, PlainPasswordOfAnOldFileMovesToTheSecretStore) {
-    dir.Write("config.ini", "[Proxy]\nUseProxy=1\nNeedPwd=1\nUserName=bob\nPassword=plain\n");
+// An old file's plain password is not deleted by a save when no secret service took it, whether
+// the saved record still asks for a password or not.
+TEST_F(SettingsStore, PlainPasswordOfAnOldFileIsKeptWithoutASecretService) {
+    for (bool needPwd : {true, false}) {
+        dir.Write("config.ini", "[Proxy]\nUseProxy=1\nNeedPwd=1\nUserName=bob\nPassword=plain\n");
+        ::chmod(path.c_str(), 0644);
+        int item = 0;
+        TConfigInfo info = Loaded(item);
+        EXPECT_EQ(info.Proxy.Password, "plain");
+        info.Proxy.NeedPwd = needPwd;
+        SaveConfig(info, path, item);
+        EXPECT_NE(File().find("Password=plain"), std::string::npos) << needPwd;
+        EXPECT_EQ(Mode(), 0600) << needPwd;
+    }
+}
+
+// Without a password anywhere in it the file keeps the permissions it had.
+TEST_F(SettingsStore, FileWithoutPasswordKeepsItsPermissions) {
+    dir.Write("config.ini", "[Config]\nMaxJob=2\n");
+    ::chmod(path.c_str(), 0640);
     int item = 0;
-    TConfigInfo info = Loaded(item);
-    EXPECT_EQ(info.Proxy.Password, "plain");
-    SaveConfig(info, path, item);
-    EXPECT_EQ(File().find("plain"), std::string::npos);
-    TConfigInfo reread = Loaded(item);
-    EXPECT_EQ(reread.Proxy.Password, "plain");
+    SaveConfig(Loaded(item), path, item);
+    EXPECT_EQ(Mode(), 0640);
 }
 
 TEST_F(SettingsStore, GarbageFileReadsAsDefaults) {

@@ -287,6 +287,43 @@ private slots:
         QVERIFY(dialogs.asked[1].startsWith("message: Unable to write to"));
     }
 
+    // A termination signal or the session's end: no question, the settings saved when they can be,
+    // and the program ends either way, also while the exit question is up; the close the quit
+    // then sends is accepted.
+    void sessionEndExitsWithoutTheQuestion_data() {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("settings written") << "writable";
+        QTest::newRow("settings cannot be written") << "unwritable";
+        QTest::newRow("exit question up") << "asking";
+    }
+    void sessionEndExitsWithoutTheQuestion() {
+        QFETCH(QString, when);
+        QStringList asked;
+        Dialogs::SetResponder([&](const Dialogs::Request& r) {
+            asked << r.text;
+            if (r.kind == Dialogs::Kind::Confirm)
+                f->EndSession();   // the signal comes while the question waits; it is then closed
+            return Dialogs::Answer{};
+        });
+        QSignalSpy ended(f.get(), &TFrm_Main::Ended);
+        f->show();
+        f->ui->rg_type->SetItemIndex(2);
+        if (when == "unwritable")
+            SetAppDir(dir->Write("file", "x") + "/");
+        if (when == "asking")
+            f->close();
+        else
+            f->EndSession();
+        Dialogs::SetResponder({});
+
+        QCOMPARE(asked, when == "asking" ? QStringList{QStringLiteral("你确定要退出吗？")} : QStringList{});
+        QCOMPARE(ended.count(), 1);
+        QVERIFY(!TFrm_Main::Alive());
+        QVERIFY(f->close());
+        const std::string ini = TempFolder::Read(dir->File("config.ini"));
+        QCOMPARE(ini.find("Default_Type=2") != std::string::npos, when != "unwritable");
+    }
+
     void aboutBoxShowsTheVersionOncePerShowing() {
         QStringList seen;
         for (int i = 0; i < 2; ++i) {

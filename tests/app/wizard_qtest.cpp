@@ -1,10 +1,12 @@
-// The settings wizard with real widgets over a config.ini in a temporary folder.
+// The settings wizard with real widgets over a config.ini in a temporary folder, with a home folder
+// of its own and no secret service.
 #include <QtTest>
 #include <QtWidgets>
 
 #include "app/BalloonHint.h"
 #include "app/SecretStore.h"
 #include "app/TFrm_Wiz.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "widgets/Dialogs.h"
 
@@ -42,6 +44,10 @@ bool Has(const std::string& file, const std::string& line) {
 class WizardTest : public QObject {
     Q_OBJECT
 
+    TempFolder home;
+    ScopedEnv homeEnv{"HOME", home.Path().c_str()};
+    ScopedEnv configEnv{"XDG_CONFIG_HOME", nullptr};
+    ScopedEnv noSecretService{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vorlo-test-bus"};
     std::unique_ptr<TempFolder> dir;
     std::unique_ptr<TFrm_Wiz> wiz;
 
@@ -115,7 +121,7 @@ private slots:
         Open();
         QCOMPARE(wiz->windowTitle(), QString("设置向导"));
         QCOMPARE(wiz->size(), QSize(626, 421));
-        QCOMPARE(ui().edt_dir->text().toStdString(), dir->Path());
+        QCOMPARE(ui().edt_dir->text().toStdString(), home.File("Music/"));   // the music folder, not the program's
         QCOMPARE(ui().edt_mp3->text(), QString("3.0"));
         QCOMPARE(ui().edt_wma->text(), QString("1.0"));
         QCOMPARE(ui().edt_rm->text(), QString("1.0"));
@@ -188,7 +194,7 @@ private slots:
                                  "AutoPlay=1", "AutoShowLrc=1", "LrcFont2=宋体,30,,0,clBlue,GB2312_CHARSET",
                                  "UseProxy=0"})
             QVERIFY2(Has(f, line), line);
-        QVERIFY(Has(f, "SaveDir=" + dir->Path()));
+        QVERIFY(Has(f, "SaveDir=" + home.File("Music/")));
         QVERIFY(f.find("[Job]") < f.find("[Config]") && f.find("[Config]") < f.find("[Lrc]") &&
                 f.find("[Lrc]") < f.find("[Proxy]"));
         for (const char* absent : {"LastTime", "Default_Type", "LrcHeight", "Host", "Port", "NeedPwd"})
@@ -267,8 +273,7 @@ private slots:
     }
 
     void authenticationFieldsAndThePassword() {
-        SecretStore::StorePassword(dir->File("config.ini"), "old-口令");
-        WriteFile("[Proxy]\nUseProxy=1\nHost=h\nPort=08080\nNeedPwd=1\nUserName=alice\n");
+        WriteFile("[Proxy]\nUseProxy=1\nHost=h\nPort=08080\nNeedPwd=1\nUserName=alice\nPassword=old-口令\n");
         Open();
         QVERIFY(ui().grp4->isEnabled() && ui().grp5->isEnabled());
         QCOMPARE(ui().edt_prot->text(), QString("08080"));
@@ -280,10 +285,11 @@ private slots:
         QVERIFY(wiz->WizardSaved);
         std::string f = File();
         QVERIFY(Has(f, "Port=8080"));   // the leading zero goes
-        QVERIFY(f.find("secret") == std::string::npos && f.find("Password") == std::string::npos);
-        std::string stored;
-        QVERIFY(SecretStore::LookupPassword(dir->File("config.ini"), stored));
-        QCOMPARE(stored, std::string("new-secret"));
+        // No secret service took it: the file keeps it, readable by its owner only.
+        QVERIFY(Has(f, "Password=new-secret"));
+        QVERIFY(f.find("old-") == std::string::npos);
+        QCOMPARE(QFile::permissions(QString::fromStdString(dir->File("config.ini"))),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
         Open();
         ui().chk_Need->click();

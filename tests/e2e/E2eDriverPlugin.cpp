@@ -5,6 +5,7 @@
 // VORLO_E2E_SCRIPT chooses what it does:
 //   transfers  after the start-up chart refresh (there must be no cache before): chart 0, its first five rows, 添加下载任务; once
 //              five transfers run, the exit button
+//   transfers-held  the same without the exit: the test ends the program itself
 //   refresh    while the start-up wait window is up and the file VORLO_E2E_GO exists, the tray
 //              menu's exit item
 // It reports each step on stdout as "e2e-driver: ...".
@@ -66,7 +67,7 @@ private:
     void Step() {
         QWidget* main = MainWindow();
         if (!main || !main->isVisible()) return;
-        if (script_ == "transfers") Transfers(main);
+        if (script_ == "transfers" || script_ == "transfers-held") Transfers(main);
         else if (script_ == "refresh") Refresh(main);
     }
 
@@ -100,7 +101,8 @@ private:
             }
             if (running == 5) {
                 Say("five transfers running");
-                Later([main] { QTest::mouseClick(main->findChild<QWidget*>("btn_exit"), Qt::LeftButton); });
+                if (script_ == "transfers")
+                    Later([main] { QTest::mouseClick(main->findChild<QWidget*>("btn_exit"), Qt::LeftButton); });
                 stage_ = 3;
             }
             break;

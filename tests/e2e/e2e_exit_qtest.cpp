@@ -1,8 +1,10 @@
 // The exit of the real program binary while work still waits on the network: five slow transfers,
-// or the start-up chart refresh on a page that never comes. The exit ends the process without
+// or the start-up chart refresh on a page that never comes; and the end a signal asks for. The exit ends the process without
 // waiting for its workers, so it must end cleanly (status 0, the settings saved) and leave no song
 // file. The program runs as a process under the offscreen platform with a driver plug-in that
 // clicks its controls (tests/e2e/E2eDriverPlugin.cpp).
+#include <signal.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -154,6 +156,48 @@ private slots:
         const IniFile config(run.appDir.File("config.ini"));
         QVERIFY(config.ReadString("Config", "LastTime", "").empty());      // no refresh finished
         QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());         // the exit saved the settings
+    }
+
+    // A session's end (or a kill, or a closed terminal) while five transfers run: the exit as 退出
+    // makes it, without its question. The start cleared what an earlier crash left.
+    void endOnSignalWhileFiveTransfersRun_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void endOnSignalWhileFiveTransfersRun() {
+        QFETCH(int, signal);
+        E2eDemoService service;
+        QStringList slow;
+        for (const char* mirror : kMirrors) slow << "--mirror" << QString(mirror) + "=slow:4";
+        const QString error = service.Start(slow);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        ProgramRun run;
+        run.RulesWithCharts(service.Host());
+        const std::string crashedPart = run.saveDir.Write(".vorlo-part-Q7x9Zb", "half a song");
+        const std::string crashedWrite = run.appDir.Write(".config.ini.tmp4242-0", "[Job]\nMax");
+        const std::string usersFile = run.saveDir.Write("vorlo-part-Q7x9Zb.mp3", "a song");
+        run.Start("transfers-held");
+        QVERIFY2(run.WaitFor("five transfers running", 180000), qPrintable(run.Output()));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(crashedPart)));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(crashedWrite)));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(usersFile)));
+
+        QVERIFY(::kill(pid_t(run.process.processId()), signal) == 0);
+        QVERIFY2(run.process.waitForFinished(60000), qPrintable(run.Output()));
+        const QString output = run.Output();
+        QVERIFY2(!output.contains("e2e-driver: asked:"), qPrintable(output));
+        QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process.exitCode(), 0);
+
+        QCOMPARE(run.SavedFiles(), QStringList{"vorlo-part-Q7x9Zb.mp3"});   // no part file of the transfers
+        const IniFile config(run.appDir.File("config.ini"));
+        QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());   // saved as the exit saves it
+        QCOMPARE(config.ReadString("Config", "Default_Type", ""), std::string("0"));
+        QCOMPARE(config.ReadString("Config", "SaveDir", ""), run.saveDir.Path());
+        QCOMPARE(config.ReadString("Job", "MaxTime", ""), std::string("600"));
     }
 };
 

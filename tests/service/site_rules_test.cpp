@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "platform/RegExpr.h"
@@ -78,6 +81,24 @@ TEST(SiteRules, BuiltInRulesTextByteForByte)
     for (const char* pattern : {kSingerLinkPattern, kNoSingerPattern, kSongPagePattern, kSourceListPattern})
         EXPECT_NO_THROW(RegExpr{pattern}) << pattern;
     EXPECT_NO_THROW(RegExpr(searchRow, RegExpr::Mode::LazyCaseless));
+}
+
+// A SysCon.ini planted as a link to another file: the write replaces the link, the file it
+// points at keeps its bytes.
+TEST(SiteRules, WritingTheRulesOverALinkLeavesItsTargetAlone)
+{
+    TempFolder folder;
+    const std::string victim = folder.Write("notes.txt", "the user's own text\n");
+    const std::string rules = folder.File("SysCon.ini");
+    ASSERT_EQ(::symlink(victim.c_str(), rules.c_str()), 0);
+
+    WriteBuiltInRules(rules, TestHosts());
+
+    EXPECT_EQ(TempFolder::Read(victim), "the user's own text\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat(rules.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(TempFolder::Read(rules), BuiltInRulesText(TestHosts()));
 }
 
 TEST(SiteRules, ReadChartRuleFromTheBuiltInRules)
