@@ -1,6 +1,6 @@
 // The two page patterns that cut whole pages into rows: the search-row pattern in the lazy,
 // caseless mode of the keyword search over a 60-row result page, and the chart pattern Parser0
-// (with the singer pattern per row) over a 500-row lower-cased chart page. Target: 5 ms each.
+// (with the singer pattern) over a 500-row chart page. Target: 5 ms each.
 #include <benchmark/benchmark.h>
 
 #include "platform/RegExpr.h"

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "app/TFrm_Main.h"
+#include "jobs/SongPartFile.h"
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
 #include "jobs/TJobCreation.h"
@@ -38,6 +39,8 @@ void WireJobs(TFrm_Main& f)
     f.SetMessageHandler(WM_TRANSFER_DONE, [jobs](intptr_t slot, intptr_t) { jobs->OnTransferDone(slot); });
     f.SetMessageHandler(WM_ADDRESS_DONE, [jobs](intptr_t slot, intptr_t failed) { jobs->OnAddressDone(slot, failed); });
     f.jobsRunning = [jobs] { return jobs->RunningJobs > 0; };
+    // The program ends without waiting for its transfers: their part files go with it.
+    QObject::connect(&f, &TFrm_Main::Ended, jobs, [] { SongPartFile::RemoveAllAtExit(); });
 
     TDownList* list = f.AddPart(std::make_unique<TDownList>(jobs, ui->lv_down, ui->mmo1, nullptr));
     list->stateIcon = [&f](int index) { return f.il3.Icon(index); };

@@ -7,8 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "jobs/TransferTarget.h"
+#include "service/LeftoverFiles.h"
 
 namespace {
 
@@ -41,15 +44,58 @@ int ClaimName(const std::string& from, const std::string& to)
     return 0;
 }
 
+// Every part file that exists, so the program's end can remove those its transfers leave behind
+// (it does not wait for them). After that end no new part file stays.
+struct LivePartFiles {
+    std::mutex mutex;
+    std::set<std::string> paths;
+    bool ended = false;
+};
+
+LivePartFiles& Live()
+{
+    static LivePartFiles live;
+    return live;
+}
+
+// False once the program has ended its transfers: the new file is then removed at once.
+bool Register(const std::string& path)
+{
+    LivePartFiles& live = Live();
+    std::lock_guard lock(live.mutex);
+    if (live.ended) return false;
+    live.paths.insert(path);
+    return true;
+}
+
+void Unregister(const std::string& path)
+{
+    LivePartFiles& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.paths.erase(path);
+}
+
 }  // namespace
 
 SongPartFile::~SongPartFile() { Discard(); }
+
+void SongPartFile::RemoveAllAtExit()
+{
+    LivePartFiles& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.ended = true;
+    for (const std::string& path : live.paths) ::unlink(path.c_str());
+    live.paths.clear();
+}
 
 void SongPartFile::Discard()
 {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!partPath_.empty()) ::unlink(partPath_.c_str());
+    if (!partPath_.empty()) {
+        Unregister(partPath_);
+        ::unlink(partPath_.c_str());
+    }
     partPath_.clear();
 }
 
@@ -62,9 +108,15 @@ std::string SongPartFile::Create(const std::string& target)
 {
     Discard();
     target_ = target;
-    std::string path = FolderOf(target) + ".vorlo-part-XXXXXX";
+    std::string path = FolderOf(target) + std::string(kPartFileTemplate);
     fd_ = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd_ < 0) return "Cannot create file \"" + target + "\". " + std::strerror(errno);
+    if (!Register(path)) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlink(path.c_str());
+        return "Cannot create file \"" + target + "\". " + std::strerror(ECANCELED);
+    }
     partPath_ = path;
     return {};
 }
@@ -103,6 +155,7 @@ std::string SongPartFile::Publish(std::string* savedAs)
         const std::string name = number == 1 ? target_ : NumberedFileName(target_, number);
         error = ClaimName(partPath_, name);
         if (error == 0) {
+            Unregister(partPath_);
             partPath_.clear();
             *savedAs = name;
             return {};

@@ -25,6 +25,10 @@ public:
 
     // Removes the part file unless it got its name (also done when the object goes).
     void Discard();
+
+    // The program's end, which does not wait for its transfers: every part file that exists is
+    // removed, and none made later stays. Thread-safe.
+    static void RemoveAllAtExit();
 private:
     std::string CannotWrite(int error) const;
 

@@ -3,13 +3,7 @@
 #include "platform/RegExprBudget.h"
 #include "service/WebHelpers.h"
 
-void FoldAsciiLower(std::string& text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-}
-
-void ParseChartPage(const ChartRule& rule, int chart, std::string page, TSongSInfo& list) {
-    FoldAsciiLower(page);
+void ParseChartPage(const ChartRule& rule, int chart, const std::string& page, TSongSInfo& list) {
     RegExprBudget budget;   // one for the page: both passes and the singer cells share it
     ParseChartRows(rule.regexp, page, list, kSingerLinkPattern, rule.xPage, rule.xSong, rule.xSinger, budget);
     if (chart == 0)

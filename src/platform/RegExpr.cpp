@@ -35,7 +35,8 @@ CompiledPtr Compile(std::string_view pattern, RegExpr::Mode mode)
     const bool lazy = mode == RegExpr::Mode::LazyCaseless;
     const std::string text = RewritePattern(pattern, lazy);
     uint32_t options = PCRE2_UTF | PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY;
-    if (lazy) options |= PCRE2_UNGREEDY | PCRE2_CASELESS;
+    if (lazy) options |= PCRE2_UNGREEDY;
+    if (mode != RegExpr::Mode::Default) options |= PCRE2_CASELESS;
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
     // The plain text decides whether the pattern is valid (and where it is not); the form with the

@@ -1,8 +1,9 @@
 #pragma once
 // Regular expressions over PCRE2 in UTF-8 mode.
 // Default mode: case-sensitive, greedy (a "?" after a quantifier makes it lazy), "." matches line
-// breaks, "^"/"$" only at the ends of the whole input. LazyCaseless mode: every quantifier lazy
-// (a "?" after a quantifier keeps it lazy), letters without regard to case.
+// breaks, "^"/"$" only at the ends of the whole input. Caseless mode: the same, letters without
+// regard to case. LazyCaseless mode: every quantifier lazy (a "?" after a quantifier keeps it
+// lazy), letters without regard to case.
 // A match-limit error of the engine counts as "no further match", and so does a spent budget: a
 // RegExpr given a RegExprBudget stops searching once that budget is spent. An invalid pattern
 // throws RegExprError.
@@ -17,7 +18,7 @@ class RegExprError : public std::runtime_error { using std::runtime_error::runti
 
 class RegExpr {
 public:
-    enum class Mode { Default, LazyCaseless };
+    enum class Mode { Default, Caseless, LazyCaseless };
     // `budget` (none: no budget, only the engine's own limits per attempt) must outlive this object.
     explicit RegExpr(std::string_view pattern, Mode mode = Mode::Default, RegExprBudget* budget = nullptr);
     ~RegExpr();

@@ -1,5 +1,7 @@
 #include "service/WebHelpers.h"
 
+#include <optional>
+
 #include "platform/RegExpr.h"
 #include "platform/RegExprBudget.h"
 
@@ -48,7 +50,11 @@ bool ParseChartRows(const std::string& pattern, const std::string& page, TSongSI
                     RegExprBudget& budget)
 {
     if (pattern.empty()) return false;
-    RegExpr re(pattern, RegExpr::Mode::Default, &budget);
+    // The page keeps its case (titles are shown and stored as they stand); the rules match it
+    // without regard to case.
+    RegExpr re(pattern, RegExpr::Mode::Caseless, &budget);
+    std::optional<RegExpr> singer;
+    if (!singerPattern.empty()) singer.emplace(singerPattern, RegExpr::Mode::Caseless, &budget);
     bool found = re.Exec(page);
     if (list.Count() == 0) list.Add();
     bool matched = false;
@@ -59,7 +65,10 @@ bool ParseChartRows(const std::string& pattern, const std::string& page, TSongSI
         // Group numbers of 0, below 0 or above the highest group that took part set nothing.
         if (linkGroup >= 1 && linkGroup <= highest) row.SearchUrl = re.Group(linkGroup);
         if (titleGroup >= 1 && titleGroup <= highest) row.Title = re.Group(titleGroup);
-        if (singerGroup >= 1 && singerGroup <= highest) row.Singer = RegexSecondGroup(singerPattern, re.Group(singerGroup), &budget);
+        if (singerGroup >= 1 && singerGroup <= highest) {
+            const std::string cell = re.Group(singerGroup);
+            row.Singer = singer && singer->Exec(cell) ? singer->Group(2) : std::string();
+        }
         found = re.ExecNext();
         list.Add();
     }

@@ -124,8 +124,8 @@ private slots:
         dir->Write("Cache/Top1.ini", cached);
         ServePage(*server, ChartPath(1), ChartPageHtml(server->Host(), {{"Hit ONE", "Star"}, {"Hit Two", "Moon"}}));
         part->Act_GetTopExecute(labels[1]);
-        QCOMPARE(Column(1), (QStringList{"hit one", "hit two"}));   // the page is lower-cased
-        QCOMPARE(Column(2), (QStringList{"star", "moon"}));
+        QCOMPARE(Column(1), (QStringList{"Hit ONE", "Hit Two"}));   // titles keep their case
+        QCOMPARE(Column(2), (QStringList{"Star", "Moon"}));
         QCOMPARE(RequestedPaths(), (std::set<std::string>{ChartPath(1)}));
         QCOMPARE(TempFolder::Read(ChartCachePath(1)), cached);
         QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));

@@ -275,23 +275,15 @@ TEST_F(DemoServiceTest, SongPagesLinkTheFileOnTheirMirror) {
     EXPECT_EQ(FetchPageText(service_->Url("/m?ct=134217728&tn=vorlosong&id=zz&src=good")).find("歌曲名："), std::string::npos);
 }
 
-// Chart N read as the chart load does: the built-in rules, the page lower-cased, chart 0 twice.
+// Chart N read as the chart load does: the built-in rules, the page as it came, chart 0 twice.
 TSongSInfo ReadChart(const std::string& rulesPath, int chart) {
     const ChartRule rule = ReadChartRule(rulesPath, chart);
-    std::string page = FetchPageText(rule.url);
-    for (char& c : page)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    const std::string page = FetchPageText(rule.url);
     TSongSInfo list;
     RegExprBudget budget;
     ParseChartRows(rule.regexp, page, list, kSingerLinkPattern, rule.xPage, rule.xSong, rule.xSinger, budget);
     if (chart == 0) ParseChartRows(kNoSingerPattern, page, list, "", rule.xPage, rule.xSong, rule.xSinger, budget);
     return list;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return text;
 }
 
 TEST_F(DemoServiceTest, ChartPagesGiveTheirSongsInTheShapesTheChartRulesRead) {
@@ -300,7 +292,7 @@ TEST_F(DemoServiceTest, ChartPagesGiveTheirSongsInTheShapesTheChartRulesRead) {
     auto chartLink = [](const FixtureSong& s) {
         std::string word;
         for (char c : s.title + " " + s.singer) word += c == ' ' ? "+" : c == '&' ? std::string("%26") : std::string(1, c);
-        return Lower("http://" + service_->Host() + "/m?tn=vorlomp3&word=" + word + "&ct=134217728&lf=&rn=");
+        return "http://" + service_->Host() + "/m?tn=vorlomp3&word=" + word + "&ct=134217728&lf=&rn=";
     };
     struct Row {
         std::string title, singer, url;
@@ -314,10 +306,10 @@ TEST_F(DemoServiceTest, ChartPagesGiveTheirSongsInTheShapesTheChartRulesRead) {
     const std::vector<Case> cases = {
         // Chart 0: the rows with a singer cell, then those without, then the parse's empty row.
         {0, {{s[0].title, s[0].singer, chartLink(s[0])}, {s[2].title, s[2].singer, chartLink(s[2])},
-             {"rock & roll 之夜", "", chartLink(s[1])}, {"", "", ""}}},
+             {s[1].title, "", chartLink(s[1])}, {"", "", ""}}},
         {1, {{s[0].title, s[0].singer, chartLink(s[0])}, {s[3].title, s[3].singer, chartLink(s[3])}, {"", "", ""}}},
         // A chart of the second kind: links only, no singers.
-        {2, {{"rock & roll 之夜", "", chartLink(s[1])}, {s[2].title, "", chartLink(s[2])}, {"", "", ""}}},
+        {2, {{s[1].title, "", chartLink(s[1])}, {s[2].title, "", chartLink(s[2])}, {"", "", ""}}},
         {5, {{"", "", ""}}},
     };
     for (const Case& c : cases) {
