@@ -1,6 +1,7 @@
 #include "app/TFrm_Wiz.h"
 
 #include <QKeyEvent>
+#include <QRegularExpressionValidator>
 #include <QStandardPaths>
 
 #include "app/BalloonHint.h"
@@ -35,16 +36,25 @@ int SpinValue(const QSpinBox* spin) {
     return std::clamp(v, spin->minimum(), spin->maximum());
 }
 
-// Keys that type a character pass only when it is allowed; navigation and editing keys that type
-// nothing (arrows, Delete, Tab) pass.
+const QString kSizeCharacters = QStringLiteral("0123456789.");
+const QString kPortCharacters = QStringLiteral("0123456789");
+
+// Keys that type a printable character pass only when it is allowed. Editing and navigation keys
+// (Backspace, Delete, arrows, Home/End, Tab) and shortcuts (Ctrl+V, Ctrl+A, ...) type no printable
+// character and pass.
 bool TypedCharacterAllowed(const QKeyEvent& key, const QString& allowed) {
-    if (key.text().isEmpty() || key.key() == Qt::Key_Delete || key.key() == Qt::Key_Tab ||
-        key.key() == Qt::Key_Backtab)
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return true;
     for (QChar c : key.text())
-        if (!allowed.contains(c))
+        if (c.isPrint() && !allowed.contains(c))
             return false;
     return true;
+}
+
+// Pasted or dropped text is held to the same characters as typed text: it is refused whole.
+void AllowOnly(QLineEdit* edit, const QString& allowed) {
+    const QString pattern = "[" + QRegularExpression::escape(allowed) + "]*";
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
 }
 
 }  // namespace
@@ -67,6 +77,9 @@ TFrm_Wiz::TFrm_Wiz(QWidget* parent)
         edit->installEventFilter(this);
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
+    for (QLineEdit* edit : {ui->edt_mp3, ui->edt_wma, ui->edt_rm, ui->edt_flash})
+        AllowOnly(edit, kSizeCharacters);
+    AllowOnly(ui->edt_prot, kPortCharacters);
     ui->edt_dir->setMouseTracking(true);
     ui->edt_dir->installEventFilter(this);
     for (QSpinBox* spin : {ui->se_up, ui->se_maxjob, ui->se_timeout, ui->se_MinSp})
@@ -243,7 +256,8 @@ void TFrm_Wiz::Button2Click() {
     ChooseFontFor(ui->edt_f3);
 }
 
-// Qt's font dialog has no colour, so the colour and character set stay those of the field.
+// Qt's font dialog has no colour: the colour dialog follows it, starting from the field's colour.
+// Cancelling the colour keeps the field's colour with the chosen font; the character set stays.
 void TFrm_Wiz::ChooseFontFor(QLineEdit* field) {
     QFont chosen = dlgFont1;
     if (!Dialogs::ChooseFont(this, chosen))
@@ -256,6 +270,9 @@ void TFrm_Wiz::ChooseFontFor(QLineEdit* field) {
         // a hand-edited colour that does not convert: the default colour then
     }
     ApplyQFont(chosen, font);
+    QColor colour = ToQColor(font.Color);
+    if (Dialogs::ChooseColour(this, QStringLiteral("选择歌词颜色"), colour))
+        font.Color = FromQColor(colour);
     SetText(field, FontToText(font));
 }
 
@@ -267,11 +284,11 @@ void TFrm_Wiz::edt_dirMouseMove() {
 }
 
 bool TFrm_Wiz::edt2KeyPress(const QKeyEvent& key) {
-    return TypedCharacterAllowed(key, QStringLiteral("0123456789."));
+    return TypedCharacterAllowed(key, kSizeCharacters);
 }
 
 bool TFrm_Wiz::edt_protKeyPress(const QKeyEvent& key) {
-    return TypedCharacterAllowed(key, QStringLiteral("0123456789"));
+    return TypedCharacterAllowed(key, kPortCharacters);
 }
 
 bool TFrm_Wiz::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,34 @@
+#pragma once
+// The main window's size, position, maximised state and splitter positions, kept in config.ini's
+// [Window] section. Saved with the settings at exit and applied at start; a saved rectangle that
+// fits no screen is not used (the window then keeps its own size, centred).
+#include <QList>
+#include <QRect>
+#include <string>
+#include <vector>
+
+class QMainWindow;
+class QSplitter;
+
+struct WindowPlacement {
+    QRect geometry;                        // the normal (not maximised) geometry, without the frame
+    bool maximized = false;
+    std::vector<QList<int>> splitterSizes;   // one entry per splitter, in the caller's order
+};
+
+// Reads [Window] from the file; a missing section gives an empty geometry and no sizes.
+WindowPlacement ReadWindowPlacement(const std::string& iniPath, size_t splitterCount);
+// Rewrites [Window] in the file, the rest of the file kept. Throws IniWriteError when it cannot.
+void WriteWindowPlacement(const std::string& iniPath, const WindowPlacement& placement);
+
+// The part of `saved` that can be used on these screens (available areas): the whole rectangle
+// when it lies within one screen; its size alone, centred on the first screen, when the size fits a
+// screen but the place does not; an empty rectangle when the size fits none (or is not at least
+// `minimum`).
+QRect UsableGeometry(const QRect& saved, const QList<QRect>& screens, const QSize& minimum);
+
+// What the window and its splitters show now, and applying a saved placement to them (sizes
+// whose count does not match a splitter, or that are all zero, are left alone). ApplyPlacement is
+// true when it gave the window a geometry.
+WindowPlacement CurrentPlacement(const QMainWindow& window, const std::vector<QSplitter*>& splitters);
+bool ApplyPlacement(QMainWindow& window, const std::vector<QSplitter*>& splitters, const WindowPlacement& placement);
