@@ -132,6 +132,7 @@ void TFrm_Main::BuildForm() {
     ui->spl2->setSizes({200, 188, 128});
     ui->spl3->setStretchFactor(2, 1);
     ui->spl3->setSizes({230, 61, 200});
+    TrackSplitters(Splitters());
 
     SetColumnWidths();
     ApplyActionImages();

@@ -11,6 +11,7 @@
 namespace {
 
 const char* const kSection = "Window";
+const char* const kMovedProperty = "vorloSplitterMoved";
 
 std::string SplitterKey(size_t index) {
     return "Splitter" + std::to_string(index + 1);
@@ -52,14 +53,14 @@ WindowPlacement ReadWindowPlacement(const std::string& iniPath, size_t splitterC
 
 void WriteWindowPlacement(const std::string& iniPath, const WindowPlacement& placement) {
     IniDocument ini = IniDocument::Load(iniPath);
-    ini.EraseSection(kSection);
     ini.WriteInteger(kSection, "Left", placement.geometry.x());
     ini.WriteInteger(kSection, "Top", placement.geometry.y());
     ini.WriteInteger(kSection, "Width", placement.geometry.width());
     ini.WriteInteger(kSection, "Height", placement.geometry.height());
     ini.WriteBool(kSection, "Maximized", placement.maximized);
     for (size_t i = 0; i < placement.splitterSizes.size(); ++i)
-        ini.WriteString(kSection, SplitterKey(i), JoinSizes(placement.splitterSizes[i]));
+        if (!placement.splitterSizes[i].isEmpty())
+            ini.WriteString(kSection, SplitterKey(i), JoinSizes(placement.splitterSizes[i]));
     ini.Save(iniPath);
 }
 
@@ -79,12 +80,17 @@ QRect UsableGeometry(const QRect& saved, const QList<QRect>& screens, const QSiz
     return {};
 }
 
+void TrackSplitters(const std::vector<QSplitter*>& splitters) {
+    for (QSplitter* s : splitters)
+        QObject::connect(s, &QSplitter::splitterMoved, s, [s] { s->setProperty(kMovedProperty, true); });
+}
+
 WindowPlacement CurrentPlacement(const QMainWindow& window, const std::vector<QSplitter*>& splitters) {
     WindowPlacement p;
     p.maximized = window.isMaximized();
     p.geometry = p.maximized || window.isMinimized() ? window.normalGeometry() : window.geometry();
     for (const QSplitter* s : splitters)
-        p.splitterSizes.push_back(s->sizes());
+        p.splitterSizes.push_back(s->isVisible() || s->property(kMovedProperty).toBool() ? s->sizes() : QList<int>());
     return p;
 }
 

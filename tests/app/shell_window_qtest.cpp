@@ -415,22 +415,24 @@ private slots:
         QCOMPARE(got[1], (QPair<intptr_t, intptr_t>(4, 0)));
     }
 
-    // Size, place, maximised state and splitters survive an exit and a new start.
+    // Size, place and splitters survive an exit and a new start; a splitter on a page never shown
+    // has no real sizes and keeps the sizes saved before.
     void windowPlacementIsKeptAcrossStarts() {
         DialogScript dialogs;
         dialogs.confirmAnswer = true;
+        dir->Write("config.ini", "[Window]\nSplitter3=100,40,150\n");
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        const QRect placed(screen.left() + 30, screen.top() + 20, 700, 480);
+        const QRect placed(screen.left() + 30, screen.top() + 20, 700, 470);
         f->setGeometry(placed);
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
-        f->ui->spl1->setSizes({240, 460});
+        f->ui->spl1->setSizes({240, 456});
         const QList<int> spl1 = f->ui->spl1->sizes();
-        const QList<int> spl3 = f->ui->spl3->sizes();
         f->close();
         QVERIFY(f->Closing());
         const std::string ini = TempFolder::Read(dir->File("config.ini"));
-        QVERIFY2(ini.find("[Window]") != std::string::npos && ini.find("Width=700") != std::string::npos, ini.c_str());
+        QVERIFY2(ini.find("Width=700") != std::string::npos, ini.c_str());
+        QVERIFY2(ini.find("Splitter3=100,40,150") != std::string::npos, ini.c_str());
 
         // The next start, in the same folder.
         auto next = std::make_unique<TFrm_Main>();
@@ -441,7 +443,10 @@ private slots:
         next->show();
         QVERIFY(QTest::qWaitForWindowExposed(next.get()));
         QCOMPARE(next->ui->spl1->sizes(), spl1);
-        QCOMPARE(next->ui->spl3->sizes(), spl3);
+        next->ui->pgc1->setCurrentIndex(1);
+        QTRY_VERIFY(next->ui->spl3->isVisible());
+        const QList<int> spl3 = next->ui->spl3->sizes();
+        QVERIFY2(spl3[1] < spl3[0] && spl3[0] < spl3[2], qPrintable(QString::number(spl3[0])));
     }
 
     void savedGeometryIsUsedOnlyWhereItFits_data() {
