@@ -1,7 +1,8 @@
 #include "app/TFrm_Wiz.h"
 
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include "app/BalloonHint.h"
@@ -39,22 +40,22 @@ int SpinValue(const QSpinBox* spin) {
 const QString kSizeCharacters = QStringLiteral("0123456789.");
 const QString kPortCharacters = QStringLiteral("0123456789");
 
-// Keys that type a printable character pass only when it is allowed. Editing and navigation keys
-// (Backspace, Delete, arrows, Home/End, Tab) and shortcuts (Ctrl+V, Ctrl+A, ...) type no printable
-// character and pass.
-bool TypedCharacterAllowed(const QKeyEvent& key, const QString& allowed) {
-    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return true;
-    for (QChar c : key.text())
+bool OnlyAllowed(const QString& text, const QString& allowed) {
+    for (QChar c : text)
         if (c.isPrint() && !allowed.contains(c))
             return false;
     return true;
 }
 
-// Pasted or dropped text is held to the same characters as typed text: it is refused whole.
-void AllowOnly(QLineEdit* edit, const QString& allowed) {
-    const QString pattern = "[" + QRegularExpression::escape(allowed) + "]*";
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+// Keys that type a printable character pass only when it is allowed, and the paste key only when
+// the clipboard holds nothing else. Editing and navigation keys (Backspace, Delete, arrows,
+// Home/End, Tab) and other shortcuts (Ctrl+A, Ctrl+Z, ...) type no printable character and pass.
+bool TypedCharacterAllowed(const QKeyEvent& key, const QString& allowed) {
+    if (key.matches(QKeySequence::Paste))
+        return OnlyAllowed(QGuiApplication::clipboard()->text(), allowed);
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return true;
+    return OnlyAllowed(key.text(), allowed);
 }
 
 }  // namespace
@@ -77,9 +78,6 @@ TFrm_Wiz::TFrm_Wiz(QWidget* parent)
         edit->installEventFilter(this);
         edit->setAttribute(Qt::WA_InputMethodEnabled, false);
     }
-    for (QLineEdit* edit : {ui->edt_mp3, ui->edt_wma, ui->edt_rm, ui->edt_flash})
-        AllowOnly(edit, kSizeCharacters);
-    AllowOnly(ui->edt_prot, kPortCharacters);
     ui->edt_dir->setMouseTracking(true);
     ui->edt_dir->installEventFilter(this);
     for (QSpinBox* spin : {ui->se_up, ui->se_maxjob, ui->se_timeout, ui->se_MinSp})
