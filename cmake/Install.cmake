@@ -28,3 +28,10 @@ if(TARGET vorlo)
   add_custom_target(vorlo-icons ALL DEPENDS ${vorlo_icon_dir}/hicolor/128x128/apps/vorlo.png)
   install(DIRECTORY ${vorlo_icon_dir}/hicolor DESTINATION share/icons)
 endif()
+
+# The help page: installed under share/, and found in the source tree by a program run from the
+# build tree (app/HelpPages.cpp looks for the installed one first).
+install(FILES ${CMAKE_SOURCE_DIR}/docs/help/index.html DESTINATION share/vorlo/help)
+if(TARGET vorlo_app)
+  target_compile_definitions(vorlo_app PRIVATE VORLO_HELP_SOURCE_FILE="${CMAKE_SOURCE_DIR}/docs/help/index.html")
+endif()

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 version=0.6.0
 dir=node_modules/@ruffle-rs/ruffle
-if [ -f "$dir/ruffle.js" ] && grep -q "\"version\": \"$version\"" "$dir/package.json" 2>/dev/null; then
+if [ -f "$dir/ruffle.js" ] && grep -Eq "\"version\"[[:space:]]*:[[:space:]]*\"${version//./\\.}\"" "$dir/package.json" 2>/dev/null; then
   echo "install-ruffle: Ruffle $version present"
   exit 0
 fi

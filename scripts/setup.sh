@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libqt6opengl6-dev
-  qt6-webengine-dev
+  qt6-webengine-dev qt6-translations-l10n
   libcurl4-openssl-dev libpcre2-dev libmpv-dev libasound2-dev libsecret-1-dev
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev

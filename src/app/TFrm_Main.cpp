@@ -25,6 +25,7 @@
 #include "app/Pictures.h"
 #include "app/TAboutBox.h"
 #include "app/TFrm_Wiz.h"
+#include "app/WindowPlacement.h"
 #include "lists/ChartCache.h"
 #include "platform/DateTime.h"
 #include "service/ConfigInfo.h"
@@ -48,10 +49,6 @@ void Guarded(QWidget* owner, Fn&& fn) {
     } catch (const std::exception& e) {
         Dialogs::ShowMessage(owner, QString::fromUtf8(e.what()));
     }
-}
-
-void OpenWebPage(const char* address) {
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(address)));
 }
 
 }  // namespace
@@ -136,6 +133,7 @@ void TFrm_Main::BuildForm() {
     ui->spl2->setSizes({200, 188, 128});
     ui->spl3->setStretchFactor(2, 1);
     ui->spl3->setSizes({230, 61, 200});
+    TrackSplitters(Splitters());
 
     SetColumnWidths();
     ApplyActionImages();
@@ -361,7 +359,8 @@ bool TFrm_Main::event(QEvent* e) {
 
 void TFrm_Main::FormCreate() {
     // A failing step shows its error and skips the steps after it; the window stays as it is.
-    Guarded(this, [this] {
+    bool placed = false;
+    Guarded(this, [this, &placed] {
         if (createLyrics)
             createLyrics();
         SetAppDir(locateAppDir ? locateAppDir() : ProgramFolder());
@@ -369,12 +368,17 @@ void TFrm_Main::FormCreate() {
         if (readVolume)
             ui->tbar1->setValue(readVolume());
         LoadConfig();
+        placed = ApplyPlacement(*this, Splitters(), ReadWindowPlacement(ConfigFilePath(), Splitters().size()));
         if (scanPlayList)
             scanPlayList();
         ui->pgc1->setCurrentIndex(0);
         ui->nb1->setCurrentIndex(0);
     });
-    if (QScreen* screen = this->screen()) {
+    if (QScreen* screen = this->screen(); screen && !placed) {
+        // A small screen (768 pixels at 1.5x scaling) gets a window that fits it.
+        const QRect area = screen->availableGeometry();
+        const QSize frameExtra = frameGeometry().size() - size();
+        resize(size().boundedTo(area.size() - frameExtra).expandedTo(minimumSizeHint()));
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
@@ -450,6 +454,11 @@ void TFrm_Main::LoadConfig() {
 
 void TFrm_Main::SaveConfig() {
     ::SaveConfig(ConfigInfo, ConfigFilePath(), ui->rg_type->ItemIndex());
+    WriteWindowPlacement(ConfigFilePath(), CurrentPlacement(*this, Splitters()));
+}
+
+std::vector<QSplitter*> TFrm_Main::Splitters() const {
+    return {ui->spl1, ui->spl2, ui->spl3};
 }
 
 // ---- exit
@@ -523,6 +532,10 @@ void TFrm_Main::changeEvent(QEvent* e) {
 
 void TFrm_Main::FormSysCommand(int command) {
     if (command != SC_MINIMIZE)
+        return;
+    // Without a tray there would be no icon to bring the window back (and a second start is
+    // refused): the window then stays minimised on the task bar. A tray that appears later is used.
+    if (!(trayAvailable ? trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable()))
         return;
     if (jobsRunning && jobsRunning()) {
         trayCycle.start();
@@ -598,15 +611,27 @@ void TFrm_Main::N9Click() {
 }
 
 void TFrm_Main::FaqClick() {
-    OpenWebPage(HelpPages::Faq);
+    OpenHelp({});
 }
 
 void TFrm_Main::K1Click() {
-    OpenWebPage(HelpPages::HomePage);
+    OpenHelp(HelpPages::Updates);
 }
 
 void TFrm_Main::N3Click() {
-    OpenWebPage(HelpPages::Feedback);
+    OpenHelp(HelpPages::Feedback);
+}
+
+void TFrm_Main::OpenHelp(const QString& section) {
+    const QString file = helpFile ? helpFile() : HelpPages::HelpFile();
+    if (file.isEmpty()) {
+        Dialogs::ShowMessage(this, QStringLiteral("找不到帮助文件（share/vorlo/help/index.html），请重新安装本程序。"));
+        return;
+    }
+    const QUrl url = HelpPages::HelpUrl(file, section);
+    if (!(openUrl ? openUrl(url) : QDesktopServices::openUrl(url)))
+        Dialogs::ShowMessage(this, QStringLiteral("无法打开浏览器。帮助页面在：\n") + file +
+                                       QStringLiteral("\n请用浏览器打开它。"));
 }
 
 void TFrm_Main::pgc1Change(int index) {

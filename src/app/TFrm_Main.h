@@ -17,6 +17,8 @@
 
 namespace Ui { class TFrm_Main; }
 class QMenu;
+class QUrl;
+class QSplitter;
 class QSystemTrayIcon;
 class TClickLabel;
 
@@ -91,6 +93,13 @@ public:
     std::function<void()> startupChartRefresh;
     // Minimize: true while downloads run (RunningJobs > 0); the tray icon then animates.
     std::function<bool()> jobsRunning;
+    // Minimize: whether the desktop has a system tray now; empty slot: QSystemTrayIcon's answer.
+    // Without one the window minimises to the task bar.
+    std::function<bool()> trayAvailable;
+    // Help menu: the help page's file (empty slot: HelpPages::HelpFile) and how an address is
+    // opened (empty slot: QDesktopServices::openUrl; false when no browser took it).
+    std::function<QString()> helpFile;
+    std::function<bool(const QUrl&)> openUrl;
     // The window was resized (after the layout has followed).
     std::function<void()> formResize;
 
@@ -98,7 +107,7 @@ public:
     void FormCreate();
     void FormActivate();
     void tmr1Timer();
-    void FormSysCommand(int command);   // SC_MINIMIZE (0xF020): the tray
+    void FormSysCommand(int command);   // SC_MINIMIZE (0xF020): the tray, when there is one
     void stat1DrawPanel(int index, const QRect& rect);
     void lb_t5MouseMove(TClickLabel* label);
     void lb_t5MouseLeave(TClickLabel* label);
@@ -113,11 +122,14 @@ public:
     void FaqClick();
     void K1Click();
     void N3Click();
+    // Opens the help page at `section` (whole when empty); says where the file is when no browser opens.
+    void OpenHelp(const QString& section);
     void pgc1Change(int index);
     // Moves pbar from the tool bar onto status panel 1 (hidden, bounds of ProgressPanelRect).
     void PlaceProgressBar();
 
-    // Settings: LoadConfig/SaveConfig with rg_type and edt_dir (see app/ConfigStore.h).
+    // Settings: LoadConfig/SaveConfig with rg_type and edt_dir (see app/ConfigStore.h). SaveConfig
+    // also keeps the window's placement ([Window], app/WindowPlacement.h); FormCreate restores it.
     void LoadConfig();
     void SaveConfig();
 
@@ -158,6 +170,7 @@ private:
     bool FormClose();
     void EndProgram();   // the exit's last steps, once the settings are saved
     void StartupSequence();
+    std::vector<QSplitter*> Splitters() const;
 
     std::vector<std::unique_ptr<QObject>> parts_;
     std::map<int, MessageHandler> messageHandlers_;

@@ -1,6 +1,8 @@
 #include "app/TFrm_Wiz.h"
 
 #include <QKeyEvent>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include "app/BalloonHint.h"
@@ -35,16 +37,25 @@ int SpinValue(const QSpinBox* spin) {
     return std::clamp(v, spin->minimum(), spin->maximum());
 }
 
-// Keys that type a character pass only when it is allowed; navigation and editing keys that type
-// nothing (arrows, Delete, Tab) pass.
-bool TypedCharacterAllowed(const QKeyEvent& key, const QString& allowed) {
-    if (key.text().isEmpty() || key.key() == Qt::Key_Delete || key.key() == Qt::Key_Tab ||
-        key.key() == Qt::Key_Backtab)
-        return true;
-    for (QChar c : key.text())
-        if (!allowed.contains(c))
+const QString kSizeCharacters = QStringLiteral("0123456789.");
+const QString kPortCharacters = QStringLiteral("0123456789");
+
+bool OnlyAllowed(const QString& text, const QString& allowed) {
+    for (QChar c : text)
+        if (c.isPrint() && !allowed.contains(c))
             return false;
     return true;
+}
+
+// Keys that type a printable character pass only when it is allowed, and the paste key only when
+// the clipboard holds nothing else. Editing and navigation keys (Backspace, Delete, arrows,
+// Home/End, Tab) and other shortcuts (Ctrl+A, Ctrl+Z, ...) type no printable character and pass.
+bool TypedCharacterAllowed(const QKeyEvent& key, const QString& allowed) {
+    if (key.matches(QKeySequence::Paste))
+        return OnlyAllowed(QGuiApplication::clipboard()->text(), allowed);
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return true;
+    return OnlyAllowed(key.text(), allowed);
 }
 
 }  // namespace
@@ -246,7 +257,8 @@ void TFrm_Wiz::Button2Click() {
     ChooseFontFor(ui->edt_f3);
 }
 
-// Qt's font dialog has no colour, so the colour and character set stay those of the field.
+// Qt's font dialog has no colour: the colour dialog follows it, starting from the field's colour.
+// Cancelling the colour keeps the field's colour with the chosen font; the character set stays.
 void TFrm_Wiz::ChooseFontFor(QLineEdit* field) {
     QFont chosen = dlgFont1;
     if (!Dialogs::ChooseFont(this, chosen))
@@ -259,6 +271,9 @@ void TFrm_Wiz::ChooseFontFor(QLineEdit* field) {
         // a hand-edited colour that does not convert: the default colour then
     }
     ApplyQFont(chosen, font);
+    QColor colour = ToQColor(font.Color);
+    if (Dialogs::ChooseColour(this, QStringLiteral("选择歌词颜色"), colour))
+        font.Color = FromQColor(colour);
     SetText(field, FontToText(font));
 }
 
@@ -270,11 +285,11 @@ void TFrm_Wiz::edt_dirMouseMove() {
 }
 
 bool TFrm_Wiz::edt2KeyPress(const QKeyEvent& key) {
-    return TypedCharacterAllowed(key, QStringLiteral("0123456789."));
+    return TypedCharacterAllowed(key, kSizeCharacters);
 }
 
 bool TFrm_Wiz::edt_protKeyPress(const QKeyEvent& key) {
-    return TypedCharacterAllowed(key, QStringLiteral("0123456789"));
+    return TypedCharacterAllowed(key, kPortCharacters);
 }
 
 bool TFrm_Wiz::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "app/InstanceLock.h"
+#include "app/QtTranslations.h"
 #include "app/SessionEnd.h"
 #include "app/TFrm_Main.h"
 #include "app/Wiring.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     font.setFamilies({"SimSun", "WenQuanYi Micro Hei"});
     font.setPixelSize(12);
     app.setFont(font);
+    if (!InstallChineseQtTranslations(app))
+        std::fprintf(stderr, "vorlo: Qt's Chinese translations (qt6-translations-l10n) are missing; standard dialogs stay English\n");
 
     InstanceLock lock;
     if (!AdmitThisCopy(lock))

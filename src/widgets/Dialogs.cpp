@@ -1,6 +1,7 @@
 #include "widgets/Dialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -41,6 +42,10 @@ Answer ShowReal(QWidget* parent, const Request& r) {
     case Kind::Font:
         a.font = QFontDialog::getFont(&a.accepted, r.font, parent);
         break;
+    case Kind::Colour:
+        a.colour = QColorDialog::getColor(r.colour, parent, r.caption);
+        a.accepted = a.colour.isValid();
+        break;
     case Kind::Folder:
         a.value = QFileDialog::getExistingDirectory(parent, r.caption, r.value);
         a.accepted = !a.value.isEmpty();
@@ -63,30 +68,37 @@ Responder SetResponder(Responder responder) {
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-    Ask(parent, {Kind::Message, {}, text, {}, {}});
+    Ask(parent, {Kind::Message, {}, text, {}, {}, {}});
 }
 
 bool Confirm(QWidget* parent, const QString& question) {
-    return Ask(parent, {Kind::Confirm, {}, question, {}, {}}).accepted;
+    return Ask(parent, {Kind::Confirm, {}, question, {}, {}, {}}).accepted;
 }
 
 bool InputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
-    Answer a = Ask(parent, {Kind::Input, caption, prompt, value, {}});
+    Answer a = Ask(parent, {Kind::Input, caption, prompt, value, {}, {}});
     if (a.accepted)
         value = a.value;
     return a.accepted;
 }
 
 bool ChooseFont(QWidget* parent, QFont& font) {
-    Answer a = Ask(parent, {Kind::Font, {}, {}, {}, font});
+    Answer a = Ask(parent, {Kind::Font, {}, {}, {}, font, {}});
     if (a.accepted)
         font = a.font;
     return a.accepted;
 }
 
+bool ChooseColour(QWidget* parent, const QString& title, QColor& colour) {
+    Answer a = Ask(parent, {Kind::Colour, title, {}, {}, {}, colour});
+    if (a.accepted && a.colour.isValid())
+        colour = a.colour;
+    return a.accepted && a.colour.isValid();
+}
+
 bool ChooseFolder(QWidget* parent, const QString& title, const QString& root, QString& path) {
     path.clear();
-    Answer a = Ask(parent, {Kind::Folder, title, {}, root, {}});
+    Answer a = Ask(parent, {Kind::Folder, title, {}, root, {}, {}});
     if (a.accepted)
         path = a.value;
     return a.accepted;

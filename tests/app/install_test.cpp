@@ -1,5 +1,5 @@
-// The installed program: `cmake --install` lays out the program, its desktop entry, icon and
-// Flash view plug-in with Ruffle; started from a read-only install folder, the program keeps its files
+// The installed program: `cmake --install` lays out the program, its desktop entry, icon, help page
+// and Flash view plug-in with Ruffle; started from a read-only install folder, the program keeps its files
 // under $XDG_DATA_HOME/vorlo/ and writes nothing beside itself.
 #include <gtest/gtest.h>
 
@@ -85,6 +85,10 @@ TEST_F(InstallTest, LaysOutProgramDesktopEntryIconAndFlashPlayer) {
         ASSERT_GT(png.size(), 8u) << size;
         EXPECT_EQ(png.substr(1, 3), "PNG") << size;
     }
+
+    // The help page where the installed program looks for it (bin/../share/vorlo/help/).
+    const std::string help = TempFolder::Read((prefix / "share/vorlo/help/index.html").string());
+    EXPECT_NE(help.find("id=\"feedback\""), std::string::npos);
 
     // The Flash view plug-in when it is built, with Ruffle beside it when scripts/install-ruffle.sh
     // has put it in the source tree.

@@ -1,5 +1,5 @@
-// The tray on a real X display with a real tray host: the test starts its own Xvfb (on a display
-// number the server picks) and trayer, then runs the window under the xcb platform.
+// The tray on a real X display: the test starts its own Xvfb (on a display number the server
+// picks) and runs the window under the xcb platform, first without a tray host, then with trayer.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,10 +17,15 @@
 
 namespace {
 
-// Xvfb and a tray host for the whole test program.
+// Xvfb for the whole test program; the tray host is started by the test that needs it.
 struct TrayDisplay {
     QProcess xvfb, trayer;
     bool ready = false;
+
+    bool StartTrayHost() {
+        trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120"});
+        return trayer.waitForStarted(20000);
+    }
 
     TrayDisplay() {
         int fds[2];
@@ -41,8 +46,7 @@ struct TrayDisplay {
         const QString display = ":" + QString::fromLatin1(buf).trimmed();
         qputenv("DISPLAY", display.toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120"});
-        ready = trayer.waitForStarted(20000);
+        ready = true;
     }
     ~TrayDisplay() {
         for (QProcess* p : {&trayer, &xvfb}) {
@@ -62,13 +66,8 @@ class ShellTrayTest : public QObject {
     TempFolder dir;
 
 private slots:
-    void initTestCase() {
-        QVERIFY2(g_display && g_display->ready, "Xvfb and trayer are needed (scripts/setup.sh installs them)");
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 20000);
-    }
-
-    void minimizeShowsTheIconAndBalloonAndDoubleClickRestores() {
-        TFrm_Main f;
+    // A window created the way the program creates it, shown.
+    void Prepare(TFrm_Main& f) {
         const std::string appDir = dir.Path();
         f.locateAppDir = [appDir] { return appDir; };
         f.networkPresent = [] { return true; };
@@ -76,6 +75,31 @@ private slots:
         f.jobsRunning = [] { return false; };
         f.FormCreate();
         f.show();
+    }
+
+    void initTestCase() {
+        QVERIFY2(g_display && g_display->ready, "Xvfb is needed (scripts/setup.sh installs it)");
+    }
+
+    // No tray host: nothing could bring a hidden window back, so it stays minimised on the task bar.
+    void withoutATrayHostMinimizeKeepsTheWindow() {
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+        TFrm_Main f;
+        Prepare(f);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(f.isMinimized());
+        QTest::qWait(300);
+        QVERIFY(f.isVisible());
+        QVERIFY(!f.trycn1->isVisible());
+    }
+
+    // A tray host that starts later is used from then on.
+    void minimizeShowsTheIconAndBalloonAndDoubleClickRestores() {
+        QVERIFY2(g_display->StartTrayHost(), "trayer is needed (scripts/setup.sh installs it)");
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 20000);
+        TFrm_Main f;
+        Prepare(f);
         QVERIFY(QTest::qWaitForWindowExposed(&f));
 
         f.setWindowState(Qt::WindowMinimized);

@@ -1,7 +1,15 @@
 // The main window on its own (no subsystem wired): the form, the start-up sequence, the exit,
 // the About box and the tray.
 #include <QApplication>
-#include <QDesktopServices>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSplitter>
+#include <QWindow>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -12,7 +20,13 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "app/HelpPages.h"
+#include "app/QtTranslations.h"
 #include "app/TAboutBox.h"
+#include "app/TFrm_Wiz.h"
+#include "app/WindowPlacement.h"
+#include "jobs/TFrm_del.h"
+#include "lists/TFrm_Wait.h"
 #include "app/TFrm_Main.h"
 #include "platform/DateTime.h"
 #include "service/ConfigInfo.h"
@@ -41,15 +55,6 @@ struct DialogScript {
         });
     }
     ~DialogScript() { Dialogs::SetResponder({}); }
-};
-
-// Catches the help pages instead of starting a browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
 };
 
 }  // namespace
@@ -148,7 +153,7 @@ private slots:
         QCOMPARE(del.count(), 2);
     }
 
-    void viewTogglesAndHelpPages() {
+    void viewToggles() {
         f->show();
         f->ui->N8->trigger();
         QVERIFY(!f->ui->stat1->isVisible());
@@ -156,16 +161,41 @@ private slots:
         QVERIFY(!f->ui->pnl1->isVisible());
         f->ui->N8->trigger();
         QVERIFY(f->ui->stat1->isVisible());
+    }
 
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "open");
+    // The help page ships with the program, with the sections the help menu opens.
+    void helpMenuOpensTheShippedPageAtItsSections() {
+        const QString file = HelpPages::HelpFile();
+        QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+        const std::string page = TempFolder::Read(file.toStdString());
+        for (const char* anchor : {"id=\"updates\"", "id=\"feedback\"", "id=\"files\"", "config.ini", "Ctrl+Alt+A"})
+            QVERIFY2(page.find(anchor) != std::string::npos, anchor);
+
+        QList<QUrl> opened;
+        f->openUrl = [&](const QUrl& url) { opened << url; return true; };
+        DialogScript dialogs;
         f->ui->Faq->trigger();
         f->ui->K1->trigger();
         f->ui->N3->trigger();
-        QDesktopServices::unsetUrlHandler("https");
-        QCOMPARE(catcher.opened.size(), 3);
-        for (const QUrl& u : catcher.opened)
-            QCOMPARE(u.scheme(), QStringLiteral("https"));
+        QCOMPARE(opened.size(), 3);
+        QCOMPARE(opened[0], QUrl::fromLocalFile(file));
+        QCOMPARE(opened[1].fragment(), QStringLiteral("updates"));
+        QCOMPARE(opened[2].fragment(), QStringLiteral("feedback"));
+        QCOMPARE(opened[2].toLocalFile(), file);
+        QVERIFY(dialogs.asked.isEmpty());
+    }
+
+    void helpWithoutABrowserSaysWhereThePageIs() {
+        DialogScript dialogs;
+        f->openUrl = [](const QUrl&) { return false; };
+        f->ui->K1->trigger();
+        QCOMPARE(dialogs.asked.size(), 1);
+        QVERIFY2(dialogs.asked[0].contains(HelpPages::HelpFile()), qPrintable(dialogs.asked[0]));
+
+        f->helpFile = [] { return QString(); };   // not installed and no source tree
+        f->ui->Faq->trigger();
+        QCOMPARE(dialogs.asked.size(), 2);
+        QVERIFY2(dialogs.asked[1].contains("找不到帮助文件"), qPrintable(dialogs.asked[1]));
     }
 
     void formCreateStopsAtAFailingStep() {
@@ -341,6 +371,7 @@ private slots:
 
     void minimizeGoesToTheTray() {
         bool running = false;
+        f->trayAvailable = [] { return true; };
         f->jobsRunning = [&] { return running; };
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
@@ -371,8 +402,28 @@ private slots:
         QVERIFY(f->trayCycle.isActive());
     }
 
+    // No tray: the window stays on the task bar, minimised; a tray that turns up later is used.
+    void minimizeWithoutATrayKeepsTheWindowOnTheTaskBar() {
+        bool tray = false;
+        f->trayAvailable = [&] { return tray; };
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->setWindowState(Qt::WindowMinimized);
+        QTest::qWait(50);
+        QVERIFY(f->isVisible());
+        QVERIFY(f->isMinimized());
+        QVERIFY(!f->trycn1->isVisible());
+
+        f->setWindowState(Qt::WindowNoState);
+        tray = true;
+        f->setWindowState(Qt::WindowMinimized);
+        QVERIFY(f->trycn1->isVisible());
+        QTRY_VERIFY(!f->isVisible());
+    }
+
     void trayExitAsksLikeEveryClose() {
         DialogScript dialogs;
+        f->trayAvailable = [] { return true; };
         f->show();
         f->setWindowState(Qt::WindowMinimized);
         QTRY_VERIFY(!f->isVisible());
@@ -399,6 +450,121 @@ private slots:
         QTRY_COMPARE(got.size(), 2);
         QCOMPARE(got[0], (QPair<intptr_t, intptr_t>(3, 1)));
         QCOMPARE(got[1], (QPair<intptr_t, intptr_t>(4, 0)));
+    }
+
+    // Size, place and splitters survive an exit and a new start; a splitter on a page never shown
+    // has no real sizes and keeps the sizes saved before.
+    void windowPlacementIsKeptAcrossStarts() {
+        DialogScript dialogs;
+        dialogs.confirmAnswer = true;
+        dir->Write("config.ini", "[Window]\nSplitter3=100,40,150\n");
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed(screen.left() + 30, screen.top() + 20, 700, 470);
+        f->setGeometry(placed);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->ui->spl1->setSizes({240, 456});
+        const QList<int> spl1 = f->ui->spl1->sizes();
+        f->close();
+        QVERIFY(f->Closing());
+        const std::string ini = TempFolder::Read(dir->File("config.ini"));
+        QVERIFY2(ini.find("Width=700") != std::string::npos, ini.c_str());
+        QVERIFY2(ini.find("Splitter3=100,40,150") != std::string::npos, ini.c_str());
+
+        // The next start, in the same folder.
+        auto next = std::make_unique<TFrm_Main>();
+        const std::string appDir = dir->Path();
+        next->locateAppDir = [appDir] { return appDir; };
+        next->FormCreate();
+        QCOMPARE(next->geometry(), placed);
+        next->show();
+        QVERIFY(QTest::qWaitForWindowExposed(next.get()));
+        QCOMPARE(next->ui->spl1->sizes(), spl1);
+        next->ui->pgc1->setCurrentIndex(1);
+        QTRY_VERIFY(next->ui->spl3->isVisible());
+        const QList<int> spl3 = next->ui->spl3->sizes();
+        QVERIFY2(spl3[1] < spl3[0] && spl3[0] < spl3[2], qPrintable(QString::number(spl3[0])));
+    }
+
+    void savedGeometryIsUsedOnlyWhereItFits_data() {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("used");
+        const QRect left(0, 0, 1366, 738), right(1366, 0, 1920, 1050);
+        QTest::newRow("inside the first screen") << QRect(10, 10, 800, 500) << QRect(10, 10, 800, 500);
+        QTest::newRow("inside the second screen") << QRect(1500, 100, 1200, 900) << QRect(1500, 100, 1200, 900);
+        QTest::newRow("off every screen: size kept, centred")
+            << QRect(5000, 5000, 800, 500) << QRect(QPoint(283, 119), QSize(800, 500));
+        QTest::newRow("across both screens: centred on the first it fits")
+            << QRect(1000, 100, 800, 500) << QRect(QPoint(283, 119), QSize(800, 500));
+        QTest::newRow("larger than the first, fits the second")
+            << QRect(-50, 0, 1600, 900) << QRect(QPoint(1526, 75), QSize(1600, 900));
+        QTest::newRow("larger than every screen") << QRect(0, 0, 2000, 1200) << QRect();
+        QTest::newRow("below the minimum") << QRect(10, 10, 50, 40) << QRect();
+        QTest::newRow("nothing saved") << QRect() << QRect();
+    }
+    void savedGeometryIsUsedOnlyWhereItFits() {
+        QFETCH(QRect, saved);
+        QFETCH(QRect, used);
+        const QList<QRect> screens{QRect(0, 0, 1366, 738), QRect(1366, 0, 1920, 1050)};
+        QCOMPARE(UsableGeometry(saved, screens, QSize(300, 200)), used);
+    }
+
+    void unusableSavedValuesLeaveTheDefaults() {
+        dir->Write("config.ini", "[Window]\nLeft=-9000\nTop=0\nWidth=99999\nHeight=400\nSplitter1=1,x\n"
+                                 "Splitter2=10,20\nSplitter3=0,0,0\n");
+        auto w = std::make_unique<TFrm_Main>();
+        const std::string appDir = dir->Path();
+        w->locateAppDir = [appDir] { return appDir; };
+        const QList<int> spl2 = w->ui->spl2->sizes();
+        w->FormCreate();
+        const QRect screen = w->screen()->availableGeometry();
+        QVERIFY2(screen.contains(w->frameGeometry().center()), "centred on the screen");
+        QVERIFY(w->width() < 99999);
+        QCOMPARE(w->ui->spl2->sizes(), spl2);   // two sizes for a splitter of three
+    }
+
+    // A 768-pixel screen at 1.5x scaling leaves 512 logical pixels, less a panel and the title bar.
+    void windowFitsASmallScreen() {
+        QVERIFY2(f->minimumSize().height() <= 460, qPrintable(QString::number(f->minimumSize().height())));
+        QVERIFY2(f->minimumSize().width() <= 900, qPrintable(QString::number(f->minimumSize().width())));
+        f->resize(900, 460);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QCOMPARE(f->height(), 460);
+        QVERIFY(f->ui->stat1->geometry().bottom() < f->height());
+    }
+
+    // Dialogs offer no minimise or maximise button.
+    void dialogsHaveNoMinMaxButtons() {
+        TFrm_Wiz wizard(f.get());
+        TAboutBox about(f.get());
+        TFrm_del deleteDialog(f.get());
+        TFrm_Wait wait(f.get());   // frameless: no button at all
+        const QList<QWidget*> dialogs{&wizard, &about, &deleteDialog, &wait};
+        for (QWidget* d : dialogs) {
+            d->show();
+            const Qt::WindowFlags flags = d->windowHandle()->flags();
+            QVERIFY2(!(flags & Qt::WindowMinMaxButtonsHint), d->metaObject()->className());
+            QVERIFY2(d == &wait || (flags & Qt::WindowCloseButtonHint), d->metaObject()->className());
+            d->hide();
+        }
+    }
+
+    // Qt's standard buttons and dialogs speak Chinese whatever the locale (the test runs under C).
+    void standardDialogsAreChinese() {
+        QVERIFY2(InstallChineseQtTranslations(*qApp), "qtbase_zh_CN.qm (qt6-translations-l10n) is missing");
+        QDialogButtonBox buttons(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Ok |
+                                 QDialogButtonBox::Cancel);
+        const QDialogButtonBox::StandardButton kinds[] = {QDialogButtonBox::Yes, QDialogButtonBox::No,
+                                                          QDialogButtonBox::Ok, QDialogButtonBox::Cancel};
+        for (auto kind : kinds) {
+            const QString text = buttons.button(kind)->text();
+            QVERIFY2(text.contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]")), qPrintable(text));
+        }
+        QColorDialog colours;
+        QVERIFY2(colours.windowTitle().contains(QStringLiteral("颜色")), qPrintable(colours.windowTitle()));
+        QFontDialog fonts;
+        QVERIFY2(fonts.windowTitle().contains(QStringLiteral("字体")), qPrintable(fonts.windowTitle()));
     }
 };
 

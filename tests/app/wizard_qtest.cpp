@@ -75,6 +75,7 @@ class WizardTest : public QObject {
         CONTROL(QLineEdit, edt_wma);
         CONTROL(QLineEdit, edt_rm);
         CONTROL(QLineEdit, edt_flash);
+        CONTROL(QLineEdit, edt_f1);
         CONTROL(QLineEdit, edt_f2);
         CONTROL(QLineEdit, edt_f3);
         CONTROL(QLineEdit, edt_host);
@@ -231,23 +232,51 @@ private slots:
         QCOMPARE(File(), original);
     }
 
-    void keyFiltersLetOnlyTheirCharactersThrough() {
+    // Typed characters outside the field's set are dropped; editing keys, moving keys and pastes of
+    // allowed characters work; a paste holding anything else is refused whole.
+    void numberFieldsTakeTheirCharactersAndEditingKeys_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("keys");   // letters typed; B Backspace, D Delete, L Left, H Home, E End, V paste
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("letters dropped") << "edt_mp3" << "" << "1a.5x-" << "" << "1.5";
+        QTest::newRow("backspace") << "edt_mp3" << "3.25" << "BB" << "" << "3.";
+        QTest::newRow("home and delete") << "edt_wma" << "12.5" << "HD" << "" << "2.5";
+        QTest::newRow("left, then typing") << "edt_rm" << "1.5" << "L2" << "" << "1.25";
+        QTest::newRow("home, end") << "edt_flash" << "0.2" << "H9E7" << "" << "90.27";
+        QTest::newRow("paste digits") << "edt_mp3" << "1." << "V" << "25" << "1.25";
+        QTest::newRow("paste with a letter") << "edt_mp3" << "1." << "V" << "2x5" << "1.";
+        QTest::newRow("port: no dot, no blank") << "edt_prot" << "" << "80a.8 0" << "" << "8080";
+        QTest::newRow("port: backspace") << "edt_prot" << "8080" << "B" << "" << "808";
+        QTest::newRow("port: paste with a dot") << "edt_prot" << "80" << "V" << "8.0" << "80";
+    }
+    void numberFieldsTakeTheirCharactersAndEditingKeys() {
+        QFETCH(QString, field);
+        QFETCH(QString, start);
+        QFETCH(QString, keys);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, result);
         Open();
-        ui().btn3->click();
-        ui().edt_mp3->clear();
-        ui().edt_mp3->setFocus();
-        QTest::keyClicks(ui().edt_mp3, "1a.5x-");
-        QCOMPARE(ui().edt_mp3->text(), QString("1.5"));
-        QTest::keyClick(ui().edt_mp3, Qt::Key_Backspace);   // control characters are discarded too
-        QCOMPARE(ui().edt_mp3->text(), QString("1.5"));
-        QTest::keyClick(ui().edt_mp3, Qt::Key_Left);        // moving the cursor still works
-        QTest::keyClicks(ui().edt_mp3, "2");
-        QCOMPARE(ui().edt_mp3->text(), QString("1.25"));
-
         ui().chk_proxy->setChecked(true);
-        ui().edt_prot->clear();
-        QTest::keyClicks(ui().edt_prot, "80a.8 0");
-        QCOMPARE(ui().edt_prot->text(), QString("8080"));
+        auto* edit = wiz->findChild<QLineEdit*>(field);
+        ui().nb1->setCurrentIndex(field == "edt_prot" ? 2 : 1);
+        edit->setText(start);   // the cursor at the end
+        edit->setFocus();
+        QApplication::clipboard()->setText(clipboard);
+        const std::map<QChar, std::pair<Qt::Key, Qt::KeyboardModifiers>> editing = {
+            {'B', {Qt::Key_Backspace, Qt::NoModifier}}, {'D', {Qt::Key_Delete, Qt::NoModifier}},
+            {'L', {Qt::Key_Left, Qt::NoModifier}},      {'H', {Qt::Key_Home, Qt::NoModifier}},
+            {'E', {Qt::Key_End, Qt::NoModifier}},       {'V', {Qt::Key_V, Qt::ControlModifier}},
+        };
+        for (QChar c : keys) {
+            auto it = editing.find(c);
+            if (it != editing.end())
+                QTest::keyClick(edit, it->second.first, it->second.second);
+            else
+                QTest::keyClicks(edit, QString(c));
+        }
+        QCOMPARE(edit->text(), result);
     }
 
     void proxyFieldsIgnoreValuesBehindAnUncheckedFlag() {
@@ -354,26 +383,43 @@ private slots:
         QVERIFY(!wiz->WizardSaved);
     }
 
-    void fontDialogStartsFromTheFontChosenLast() {
+    // Each font button asks for the font, then for the colour starting from the field's colour.
+    void fontButtonsChooseFontAndColour() {
         DialogRecorder dialogs;
-        Dialogs::Answer chosen;
-        chosen.accepted = true;
-        chosen.font.setFamilies({"DejaVu Serif"});
-        chosen.font.setPointSize(20);
-        chosen.font.setBold(true);
-        dialogs.answers << chosen;   // Button1 picks it, Button2 is cancelled
+        Dialogs::Answer font;
+        font.accepted = true;
+        font.font.setFamilies({"DejaVu Serif"});
+        font.font.setPointSize(20);
+        font.font.setBold(true);
+        Dialogs::Answer red;
+        red.accepted = true;
+        red.colour = QColor(255, 0, 0);
+        Dialogs::Answer cancel;
+        // Button1: font and red; Button2: font, colour cancelled; btn5: font cancelled.
+        dialogs.answers << font << red << font << cancel << cancel;
         Open();
-        const QString f3 = ui().edt_f3->text();
+        const QString f1 = ui().edt_f1->text();
         ui().Button1->click();
         ui().Button2->click();
-        QCOMPARE(dialogs.requests.size(), 2);
-        QCOMPARE(dialogs.requests[0].kind, Dialogs::Kind::Font);
+        wiz->findChild<QPushButton*>("btn5")->click();
+
+        QList<Dialogs::Kind> kinds;
+        for (const auto& r : dialogs.requests)
+            kinds << r.kind;
+        QCOMPARE(kinds, (QList<Dialogs::Kind>{Dialogs::Kind::Font, Dialogs::Kind::Colour, Dialogs::Kind::Font,
+                                               Dialogs::Kind::Colour, Dialogs::Kind::Font}));
         QCOMPARE(dialogs.requests[0].font.family(), QString("MS Sans Serif"));
         QCOMPARE(dialogs.requests[0].font.pixelSize(), 11);
-        QCOMPARE(dialogs.requests[1].font, chosen.font);
-        // The font dialog has no colour: the field's colour and character set stay.
-        QCOMPARE(ui().edt_f2->text(), QString("DejaVu Serif,20,B,0,clBlue,GB2312_CHARSET"));
-        QCOMPARE(ui().edt_f3->text(), f3);   // cancelled
+        QCOMPARE(dialogs.requests[1].colour, QColor(Qt::blue));   // the field's clBlue
+        QCOMPARE(dialogs.requests[2].font, font.font);            // the font chosen last
+        QCOMPARE(ui().edt_f2->text(), QString("DejaVu Serif,20,B,0,clRed,GB2312_CHARSET"));
+        QCOMPARE(ui().edt_f3->text(), QString("DejaVu Serif,20,B,0,clWindowText,GB2312_CHARSET"));
+        QCOMPARE(ui().edt_f1->text(), f1);
+
+        // The chosen colour is what the settings file keeps.
+        GoToLastPage();
+        ui().btn3->click();
+        QVERIFY(Has(File(), "LrcFont2=DejaVu Serif,20,B,0,clRed,GB2312_CHARSET"));
     }
 
     void folderPickerFillsTheFolderField() {
