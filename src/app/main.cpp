@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     main->show();
     const int rc = app.exec();
 
-    // Workers of running downloads are neither stopped nor joined: they hold their data in memory
-    // and leave no file, so the process ends here without tearing down what they might touch.
+    // Workers of running downloads are neither stopped nor joined (their part files went when the
+    // window ended), so the process ends here without tearing down what they might touch.
     std::fflush(nullptr);
     std::_Exit(rc);
 }
