@@ -45,11 +45,10 @@ int ClaimName(const std::string& from, const std::string& to)
 }
 
 // Every part file that exists, so the program's end can remove those its transfers leave behind
-// (it does not wait for them). After that end no new part file stays.
+// (it does not wait for them; one a worker makes in the last moment goes at the next start).
 struct LivePartFiles {
     std::mutex mutex;
     std::set<std::string> paths;
-    bool ended = false;
 };
 
 LivePartFiles& Live()
@@ -58,14 +57,11 @@ LivePartFiles& Live()
     return live;
 }
 
-// False once the program has ended its transfers: the new file is then removed at once.
-bool Register(const std::string& path)
+void Register(const std::string& path)
 {
     LivePartFiles& live = Live();
     std::lock_guard lock(live.mutex);
-    if (live.ended) return false;
     live.paths.insert(path);
-    return true;
 }
 
 void Unregister(const std::string& path)
@@ -83,7 +79,6 @@ void SongPartFile::RemoveAllAtExit()
 {
     LivePartFiles& live = Live();
     std::lock_guard lock(live.mutex);
-    live.ended = true;
     for (const std::string& path : live.paths) ::unlink(path.c_str());
     live.paths.clear();
 }
@@ -111,12 +106,7 @@ std::string SongPartFile::Create(const std::string& target)
     std::string path = FolderOf(target) + std::string(kPartFileTemplate);
     fd_ = ::mkostemp(path.data(), O_CLOEXEC);
     if (fd_ < 0) return "Cannot create file \"" + target + "\". " + std::strerror(errno);
-    if (!Register(path)) {
-        ::close(fd_);
-        fd_ = -1;
-        ::unlink(path.c_str());
-        return "Cannot create file \"" + target + "\". " + std::strerror(ECANCELED);
-    }
+    Register(path);
     partPath_ = path;
     return {};
 }

@@ -27,7 +27,7 @@ public:
     void Discard();
 
     // The program's end, which does not wait for its transfers: every part file that exists is
-    // removed, and none made later stays. Thread-safe.
+    // removed. Thread-safe.
     static void RemoveAllAtExit();
 private:
     std::string CannotWrite(int error) const;

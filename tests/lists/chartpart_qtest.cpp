@@ -190,7 +190,7 @@ private slots:
                                         "<a href=\"http://u/1\">First</a><a href=\"http://u/2\"></a><a href=\"http://u/3\">Third</a>"));
         part->Act_GetTopExecute(labels[2]);
         QCOMPARE(Column(0), (QStringList{"1", "3"}));
-        QCOMPARE(Column(1), (QStringList{"first", "third"}));
+        QCOMPARE(Column(1), (QStringList{"First", "Third"}));
         QCOMPARE(part->RowOfItem(lvTop->topLevelItem(1))->SearchUrl, std::string("http://u/3"));
         QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
     }

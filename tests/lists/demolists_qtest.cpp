@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(lv->topLevelItemCount(), 3);
         QCOMPARE(Row(lv, 0).mid(0, 3), (QStringList{"1", "月光下的约定", "林晓月"}));
         QCOMPARE(Row(lv, 1).mid(0, 3), (QStringList{"2", "秋日私语", "周梦蝶"}));
-        QCOMPARE(Row(lv, 2).mid(0, 3), (QStringList{"3", "rock & roll 之夜", ""}));
+        QCOMPARE(Row(lv, 2).mid(0, 3), (QStringList{"3", "Rock & Roll 之夜", ""}));
         QVERIFY(Row(lv, 2)[3].contains("ct=134217728"));
     }
 };

@@ -35,24 +35,25 @@ TEST(ChartParse, ChartZeroListsSingerSongsFirstThenSongsWithoutSinger) {
     TSongSInfo list;
     ParseChartPage(BuiltInRule(0), 0, page, list);
     const std::vector<std::array<std::string, 2>> expected = {
-        {"first", "singer one"}, {"second", "歌手二"}, {"lonely", ""}, {"孤独", ""}, {"", ""}};
+        {"First", "Singer One"}, {"Second", "歌手二"}, {"Lonely", ""}, {"孤独", ""}, {"", ""}};
     EXPECT_EQ(TitlesAndSingers(list), expected);
-    EXPECT_EQ(list[0]->SearchUrl, "http://" + kHost + "/m?tn=vorlomp3&ct=134217728&word=first");
+    EXPECT_EQ(list[0]->SearchUrl, "http://" + kHost + "/m?tn=vorlomp3&ct=134217728&word=First");
 }
 
+// Upper-case markup matches the rules, and the texts keep their case.
 TEST(ChartParse, OtherChartsTakeNoSecondPassAndUpperCaseMarkupMatches) {
     std::string page = ChartPageHtml(kHost, {{"With", "Someone"}, {"Alone", ""}});
     std::transform(page.begin(), page.end(), page.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
     TSongSInfo one;
     ParseChartPage(BuiltInRule(1), 1, page, one);   // Parser0: songs with a singer only
-    EXPECT_EQ(TitlesAndSingers(one), (std::vector<std::array<std::string, 2>>{{"with", "someone"}, {"", ""}}));
+    EXPECT_EQ(TitlesAndSingers(one), (std::vector<std::array<std::string, 2>>{{"WITH", "SOMEONE"}, {"", ""}}));
 
     TSongSInfo two;
     ParseChartPage(BuiltInRule(2), 2, page, two);   // Parser1: every link, singer empty
     ASSERT_EQ(two.Count(), 4);
-    EXPECT_EQ(two[0]->Title, "with");
-    EXPECT_EQ(two[1]->Title, "someone");
-    EXPECT_EQ(two[2]->Title, "alone");
+    EXPECT_EQ(two[0]->Title, "WITH");
+    EXPECT_EQ(two[1]->Title, "SOMEONE");
+    EXPECT_EQ(two[2]->Title, "ALONE");
     for (const TSongRow& r : two) EXPECT_EQ(r->Singer, "");
 }
 
@@ -88,7 +89,7 @@ TEST(ChartParse, CraftedPageEndsWithinTheBudgetKeepingRowsFoundBefore) {
     ParseChartPage(BuiltInRule(0), 0, page, list);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kParseWallBound);
     ASSERT_GE(list.Count(), 3);
-    EXPECT_EQ(list[0]->Title, "first");
+    EXPECT_EQ(list[0]->Title, "First");
     EXPECT_EQ(list[1]->Singer, "歌手二");
 }
 

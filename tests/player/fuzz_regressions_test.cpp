@@ -22,20 +22,23 @@ size_t RecordTextBytes(const TLrc& lrc) {
     return bytes;
 }
 
-// One 64 KB line holding 16000 times: each time used to copy the whole line, some 4 GB.
+// One 64 KB line holding 16000 times: each time used to copy the whole line, some 4 GB. Times
+// inside the text are text now; leading tags still copy the text once each, within the ceiling.
 TEST(LrcFuzzRegressions, LongLineFullOfTimesStaysWithinMemory) {
-    std::string text = "[00:01.00]";
-    for (int i = 0; i < 16000; ++i) text += "1:1 ";
-    TLrc lrc;
-    lrc.LoadFromBytes(text + "\r\n[00:02.00]next line\r\n");
+    for (const char* piece : {"1:1 ", "[1:01]"}) {
+        std::string text = "[00:01.00]";
+        for (int i = 0; i < 16000; ++i) text += piece;
+        text += "x";
+        TLrc lrc;
+        lrc.LoadFromBytes(text + "\r\n[00:02.00]next line\r\n");
 
-    EXPECT_LE(RecordTextBytes(lrc), size_t(16) << 20);
-    ASSERT_TRUE(lrc.IsLoaded());
-    ASSERT_GE(lrc.LineCount(), 3);
-    EXPECT_EQ(lrc.Lines()[0].Time, 1000);             // the long line's own tag
-    EXPECT_EQ(lrc.Lines()[1].Time, 2000);             // the next line still reads
-    EXPECT_EQ(lrc.Lines()[1].Text, "next line");
-    EXPECT_EQ(lrc.Lines().back().Time, 61000);        // "1:1" inside the text: 1 minute 1 second
+        EXPECT_LE(RecordTextBytes(lrc), size_t(16) << 20) << piece;
+        ASSERT_TRUE(lrc.IsLoaded());
+        ASSERT_GE(lrc.LineCount(), 2);
+        EXPECT_EQ(lrc.Lines()[0].Time, 1000);   // the long line's own tag
+        EXPECT_EQ(lrc.Lines()[1].Time, 2000);   // the next line still reads
+        EXPECT_EQ(lrc.Lines()[1].Text, "next line");
+    }
 }
 
 TEST(LrcFuzzRegressions, RealRepeatedChorusKeepsEveryTime) {
@@ -44,7 +47,7 @@ TEST(LrcFuzzRegressions, RealRepeatedChorusKeepsEveryTime) {
     text += "la la la, see you at 9:30\n";
     TLrc lrc;
     lrc.LoadFromBytes(text);
-    EXPECT_EQ(lrc.LineCount(), 41);   // forty tags and the time in the text
+    EXPECT_EQ(lrc.LineCount(), 40);   // forty tags; the time in the text is text
 }
 
 // 20 MB of nothing but line breaks used to take a string per empty line: about 1 GB.

@@ -188,7 +188,7 @@ TEST(LrcFiles, SaveAndLoadRoundTrip) {
     TLrc back;
     back.Load(path);
     EXPECT_EQ(RecordsOf(back), RecordsOf(lrc));
-    EXPECT_EQ(back.Head().TagArtist, "singer");
+    EXPECT_EQ(back.Head().TagArtist, "Singer");
     EXPECT_EQ(back.Head().TagOffset, -20);
     EXPECT_EQ(back.SourceName(), path);
 }
