@@ -112,7 +112,9 @@ void TPlayerPart::Act_playExecute() {
     CurrentSong = row;
     mp1.FileName = path;
     if (!mp1.Open()) {
-        Dialogs::ShowMessage(w_.dialogParent, QStringLiteral("未知音频格式，或文件已损坏！"));
+        Dialogs::ShowMessage(w_.dialogParent, mp1.LibraryMissing()
+                                                  ? QStringLiteral("无法加载播放组件 libmpv，请安装 libmpv2 后再试。")
+                                                  : QStringLiteral("未知音频格式，或文件已损坏！"));
         return;
     }
     w_.pb1->setMaximum(static_cast<int>(std::min<int64_t>(mp1.Length(), INT_MAX)));
