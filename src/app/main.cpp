@@ -11,8 +11,6 @@
 #include "app/Wiring.h"
 
 int main(int argc, char** argv) {
-    // The Flash view plug-in (Qt WebEngine) needs OpenGL contexts shared from the start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName("vorlo");
     app.setStyle(QStyleFactory::create("Fusion"));
