@@ -120,7 +120,8 @@ void TFlashPage::Close() {
     if (!helper_) return;
     QProcess* helper = helper_;
     helper_ = nullptr;
-    windowWait_ = nullptr;   // the helper's child
+    delete windowWait_;   // its time-out must not end the next helper
+    windowWait_ = nullptr;
     helper->disconnect(this);
     if (helper->state() == QProcess::NotRunning) {
         helper->deleteLater();

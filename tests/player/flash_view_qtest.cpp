@@ -172,6 +172,23 @@ private slots:
         QVERIFY(page->Notice().isEmpty());
     }
 
+    // Another movie replaces the helper: the first one is ended, and nothing of it (its wait for a
+    // window) touches the second.
+    void anotherMovieReplacesTheHelper() {
+        PlayerRig rig;
+        TFlashPage* page = rig.part->FlashPage();
+        page->SetHelperCandidates({QString::fromStdString(StandIn(helpers_, "sleep 1; echo window 1; exec sleep 600"))});
+        page->SetWindowTimeout(std::chrono::milliseconds(2000));
+        rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
+        QTreeWidgetItem* movie = rig.AddRow("movie.swf");
+        rig.Play(movie);
+        rig.Play(movie);
+        QTRY_VERIFY(page->HelperRunning() && page->Notice().isEmpty());
+        QTest::qWait(1500);   // past the first helper's time-out
+        QVERIFY2(page->HelperRunning() && page->Notice().isEmpty(), qPrintable(page->Notice()));
+        QTRY_COMPARE_WITH_TIMEOUT(Children().size(), 1, 10000);
+    }
+
     // A file of the helper's name that a download left beside the program (once the default save
     // folder), or one in the working folder, is never opened, let alone run.
     void helperIsNeverTakenFromBesideTheProgramOrTheWorkingFolder() {
