@@ -1,15 +1,15 @@
 # What `cmake --install` puts under the prefix: the program (bin/, its rule sits with the target),
-# the Flash player files, a desktop entry and the program icon in the hicolor theme. An installed
+# the Flash helper and player files, a desktop entry and the program icon in the hicolor theme. An installed
 # program cannot write beside itself, so it keeps its files under $XDG_DATA_HOME/vorlo/.
 include_guard(GLOBAL)
 
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/vorlo.desktop DESTINATION share/applications)
 
-# The Flash view plug-in in lib/vorlo/, the one installed folder the player loads it from, with Ruffle
-# in "ruffle" beside it, where the plug-in looks first. Ruffle is taken as scripts/install-ruffle.sh
+# The Flash helper in lib/vorlo/, the one installed folder the player runs it from, with Ruffle in
+# "ruffle" beside it, where the helper looks first. Ruffle is taken as scripts/install-ruffle.sh
 # leaves it in the source tree when it is there at install time, so a build without it still installs.
-if(TARGET vorlo_flashview)
-  install(TARGETS vorlo_flashview LIBRARY DESTINATION lib/vorlo)
+if(TARGET vorlo-flashview)
+  install(TARGETS vorlo-flashview RUNTIME DESTINATION lib/vorlo)
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/node_modules/@ruffle-rs/ruffle/
         DESTINATION lib/vorlo/ruffle OPTIONAL PATTERN "*.map" EXCLUDE)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Ruffle Flash player (npm @ruffle-rs/ruffle) into node_modules/ of the source tree,
-# where the Flash view plug-in finds ruffle.js with its core and .wasm files as local files.
+# where the Flash helper program finds ruffle.js with its core and .wasm files as local files.
 # Idempotent: asks npm only when that version is not there yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."

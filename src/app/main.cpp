@@ -17,8 +17,6 @@
 #include "service/LeftoverFiles.h"
 
 int main(int argc, char** argv) {
-    // The Flash view plug-in (Qt WebEngine) needs OpenGL contexts shared from the start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName("vorlo");
     app.setStyle(QStyleFactory::create("Fusion"));

@@ -95,8 +95,8 @@ void RegisterFlashScheme() {
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-QString FindRuffleFolder(const QString& pluginFolder) {
-    const QString beside = QDir(pluginFolder).filePath(QStringLiteral("ruffle"));
+QString FindRuffleFolder(const QString& helperFolder) {
+    const QString beside = QDir(helperFolder).filePath(QStringLiteral("ruffle"));
     if (QFileInfo::exists(beside + QStringLiteral("/ruffle.js"))) return beside;
     return QStringLiteral(VORLO_RUFFLE_DIR);
 }

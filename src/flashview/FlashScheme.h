@@ -10,8 +10,8 @@ extern const char* const kFlashScheme;   // "vorloflash"
 // Registers the scheme with WebEngine; before the first profile is made.
 void RegisterFlashScheme();
 
-// Ruffle's folder: "ruffle" beside the plug-in, else the source tree's npm install.
-QString FindRuffleFolder(const QString& pluginFolder);
+// Ruffle's folder: "ruffle" beside the helper, else the source tree's npm install.
+QString FindRuffleFolder(const QString& helperFolder);
 
 class TFlashSchemeHandler : public QWebEngineUrlSchemeHandler {
 public:

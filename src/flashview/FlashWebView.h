@@ -3,8 +3,7 @@
 // the Flash scheme; navigation elsewhere, pop-ups and every other request are refused.
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
-#include "player/FlashView.h"
+#include <functional>
 
 class TFlashSchemeHandler;
 
@@ -16,12 +15,14 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
 };
 
-class TFlashWebView : public QWebEngineView, public TFlashView {
+class TFlashWebView : public QWebEngineView {
 public:
     TFlashWebView(const QString& ruffleFolder, QWidget* parent);
     ~TFlashWebView() override;
-    QWidget* Widget() override { return this; }
-    void Navigate(const QString& swfPath) override;
+    // Shows the movie in this local file, replacing the one shown before.
+    void Navigate(const QString& swfPath);
+    // Told once the player has the movie (ok) or could not show it (the reason in `detail`).
+    std::function<void(bool ok, const QString& detail)> MovieLoaded;
 
 private:
     void TitleChanged(const QString& title);

@@ -1,6 +1,6 @@
 #include "player/MediaPlayer.h"
 
-#include <mpv/client.h>
+#include "player/MpvLibrary.h"
 
 #include <algorithm>
 #include <clocale>
@@ -11,14 +11,14 @@
 
 namespace {
 
-double PropertyDouble(mpv_handle* mpv, const char* name, double fallback) {
+double PropertyDouble(const MpvLibrary& api, mpv_handle* mpv, const char* name, double fallback) {
     double value = 0;
-    return mpv_get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : fallback;
+    return api.get_property(mpv, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : fallback;
 }
 
-bool PropertyFlag(mpv_handle* mpv, const char* name) {
+bool PropertyFlag(const MpvLibrary& api, mpv_handle* mpv, const char* name) {
     int flag = 0;
-    return mpv_get_property(mpv, name, MPV_FORMAT_FLAG, &flag) >= 0 && flag != 0;
+    return api.get_property(mpv, name, MPV_FORMAT_FLAG, &flag) >= 0 && flag != 0;
 }
 
 int64_t EntryIdOf(const mpv_node& result) {
@@ -45,19 +45,22 @@ std::optional<std::string> LocalRegularFile(const std::string& name) {
 TMediaPlayer::TMediaPlayer() = default;
 
 TMediaPlayer::~TMediaPlayer() {
-    if (mpv_) mpv_terminate_destroy(mpv_);
+    if (mpv_) api_->terminate_destroy(mpv_);
 }
 
 void TMediaPlayer::SetAudioOutput(const std::string& ao) {
     ao_ = ao;
-    if (mpv_) mpv_set_property_string(mpv_, "ao", ao_.c_str());
+    if (mpv_) api_->set_property_string(mpv_, "ao", ao_.c_str());
 }
 
-void TMediaPlayer::EnsureCore() {
-    if (mpv_) return;
+bool TMediaPlayer::EnsureCore() {
+    if (mpv_) return true;
+    api_ = LoadMpvLibrary();
+    libraryMissing_ = !api_;
+    if (!api_) return false;
     // libmpv parses numbers with the C locale and refuses to start under any other.
     std::setlocale(LC_NUMERIC, "C");
-    mpv_ = mpv_create();
+    mpv_ = api_->create();
     if (!mpv_) throw std::runtime_error("mpv_create failed");
     const std::pair<const char*, const char*> options[] = {
         {"config", "no"}, {"terminal", "no"}, {"video", "no"}, {"audio-display", "no"},
@@ -73,22 +76,23 @@ void TMediaPlayer::EnsureCore() {
         {"access-references", "no"}, {"load-unsafe-playlists", "no"}, {"ordered-chapters", "no"},
         {"autoload-files", "no"},
     };
-    for (auto [name, value] : options) mpv_set_option_string(mpv_, name, value);
-    if (!ao_.empty()) mpv_set_option_string(mpv_, "ao", ao_.c_str());
-    if (mpv_initialize(mpv_) < 0) {
-        mpv_terminate_destroy(mpv_);
+    for (auto [name, value] : options) api_->set_option_string(mpv_, name, value);
+    if (!ao_.empty()) api_->set_option_string(mpv_, "ao", ao_.c_str());
+    if (api_->initialize(mpv_) < 0) {
+        api_->terminate_destroy(mpv_);
         mpv_ = nullptr;
         throw std::runtime_error("mpv_initialize failed");
     }
+    return true;
 }
 
 void TMediaPlayer::DrainEvents() {
-    while (mpv_wait_event(mpv_, 0)->event_id != MPV_EVENT_NONE) {
+    while (api_->wait_event(mpv_, 0)->event_id != MPV_EVENT_NONE) {
     }
 }
 
 bool TMediaPlayer::Open() {
-    EnsureCore();
+    if (!EnsureCore()) return false;
     const std::optional<std::string> path = LocalRegularFile(FileName);
     DrainEvents();
     open_ = false;
@@ -99,9 +103,9 @@ bool TMediaPlayer::Open() {
     if (!path) return Unload();
     const char* cmd[] = {"loadfile", path->c_str(), "replace", nullptr};
     mpv_node result{};
-    if (mpv_command_ret(mpv_, cmd, &result) < 0) return Unload();
+    if (api_->command_ret(mpv_, cmd, &result) < 0) return Unload();
     const int64_t entry = EntryIdOf(result);
-    mpv_free_node_contents(&result);
+    api_->free_node_contents(&result);
 
     // Replacing a file ends the old entry too: only the events of our entry count.
     bool started = false, loaded = false;
@@ -109,7 +113,7 @@ bool TMediaPlayer::Open() {
     while (!loaded) {
         const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) break;
-        mpv_event* ev = mpv_wait_event(mpv_, left);
+        mpv_event* ev = api_->wait_event(mpv_, left);
         if (ev->event_id == MPV_EVENT_START_FILE) {
             started = static_cast<mpv_event_start_file*>(ev->data)->playlist_entry_id == entry;
         } else if (ev->event_id == MPV_EVENT_FILE_LOADED && started) {
@@ -122,25 +126,25 @@ bool TMediaPlayer::Open() {
         }
     }
     if (!loaded || !HasAudioTrack()) return Unload();
-    length_ = std::llround(PropertyDouble(mpv_, "duration", 0) * 1000);
+    length_ = std::llround(PropertyDouble(*api_, mpv_, "duration", 0) * 1000);
     open_ = true;
     return true;
 }
 
 bool TMediaPlayer::Unload() {
     const char* stop[] = {"stop", nullptr};
-    mpv_command(mpv_, stop);
+    api_->command(mpv_, stop);
     return false;
 }
 
 bool TMediaPlayer::HasAudioTrack() {
     int64_t count = 0;
-    mpv_get_property(mpv_, "track-list/count", MPV_FORMAT_INT64, &count);
+    api_->get_property(mpv_, "track-list/count", MPV_FORMAT_INT64, &count);
     for (int64_t i = 0; i < count; ++i) {
         const std::string name = "track-list/" + std::to_string(i) + "/type";
-        char* type = mpv_get_property_string(mpv_, name.c_str());
+        char* type = api_->get_property_string(mpv_, name.c_str());
         const bool audio = type && std::string(type) == "audio";
-        mpv_free(type);
+        api_->free(type);
         if (audio) return true;
     }
     return false;
@@ -148,7 +152,7 @@ bool TMediaPlayer::HasAudioTrack() {
 
 void TMediaPlayer::SetPause(bool pause) {
     int flag = pause ? 1 : 0;
-    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &flag);
+    api_->set_property(mpv_, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void TMediaPlayer::Play() {
@@ -173,31 +177,31 @@ void TMediaPlayer::Seek(int64_t ms) {
     const std::string target = std::to_string(double(std::clamp<int64_t>(ms, 0, length_)) / 1000.0);
     const char* cmd[] = {"seek", target.c_str(), "absolute+exact", nullptr};
     DrainEvents();
-    if (mpv_command(mpv_, cmd) < 0) return;
+    if (api_->command(mpv_, cmd) < 0) return;
     // Synchronous like the rest: the position reads the new place once the seek has landed.
     const auto deadline = std::chrono::steady_clock::now() + openTimeout_;
     for (;;) {
         const auto left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return;
-        const mpv_event_id id = mpv_wait_event(mpv_, left)->event_id;
+        const mpv_event_id id = api_->wait_event(mpv_, left)->event_id;
         if (id == MPV_EVENT_PLAYBACK_RESTART || id == MPV_EVENT_END_FILE || id == MPV_EVENT_SHUTDOWN) return;
     }
 }
 
 bool TMediaPlayer::ReachedEnd() {
-    return open_ && PropertyFlag(mpv_, "eof-reached");
+    return open_ && PropertyFlag(*api_, mpv_, "eof-reached");
 }
 
 TPlayerMode TMediaPlayer::Mode() {
     if (!open_) return TPlayerMode::Stopped;
     DrainEvents();
     if (stopped_ || ReachedEnd()) return TPlayerMode::Stopped;
-    return PropertyFlag(mpv_, "pause") ? TPlayerMode::Paused : TPlayerMode::Playing;
+    return PropertyFlag(*api_, mpv_, "pause") ? TPlayerMode::Paused : TPlayerMode::Playing;
 }
 
 int64_t TMediaPlayer::Position() {
     if (!open_) return 0;
     if (ReachedEnd()) return length_;
-    const int64_t pos = std::llround(PropertyDouble(mpv_, "time-pos", 0) * 1000);
+    const int64_t pos = std::llround(PropertyDouble(*api_, mpv_, "time-pos", 0) * 1000);
     return std::clamp<int64_t>(pos, 0, length_);
 }

@@ -2,11 +2,13 @@
 // The invisible media player mp1 over libmpv: a file name, a synchronous open that fails for a file
 // it cannot play, play / pause / stop, the mode, and length and position in milliseconds.
 // With no file open (at start, after a failed open) it reports stopped and ignores the commands.
+// libmpv is loaded at the first Open (see MpvLibrary.h); without it every Open fails.
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 struct mpv_handle;
+struct MpvLibrary;
 
 enum class TPlayerMode { Stopped, Playing, Paused };
 
@@ -27,6 +29,8 @@ public:
     // Loads FileName, stopped at its start. False (and no file open) when it names no local regular
     // file or holds no playable audio; nothing the file refers to (other files, URLs) is opened.
     bool Open();
+    // The last Open failed because libmpv could not be loaded, not because of the file.
+    bool LibraryMissing() const { return libraryMissing_; }
     void Play();    // from the current position; also resumes after a pause
     void Pause();
     void Stop();    // keeps the position
@@ -42,16 +46,18 @@ public:
     int64_t Position();
 
 private:
-    void EnsureCore();
+    bool EnsureCore();   // false: libmpv cannot be loaded
     bool HasAudioTrack();
     bool Unload();   // closes whatever mpv holds; false, for the failed open
     void SetPause(bool pause);
     void DrainEvents();
 
+    const MpvLibrary* api_ = nullptr;   // set with mpv_
     mpv_handle* mpv_ = nullptr;
     std::string ao_;   // empty: libmpv's own choice
     std::chrono::milliseconds openTimeout_{15000};
     bool open_ = false;
+    bool libraryMissing_ = false;
     bool stopped_ = true;
     int64_t length_ = 0;
 };

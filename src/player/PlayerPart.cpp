@@ -32,6 +32,10 @@ TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, TPlayerHooks hooks, QObj
     : QObject(parent), w_(widgets), hooks_(std::move(hooks)) {
     view_ = new TLyricsView(Lrc, w_.pb2, [this] { return LyricsClock(); }, this);
     flash_ = new TFlashPage(w_.wb1, this);
+    // The Flash helper lives only while its page is shown.
+    connect(w_.pgc1, &QTabWidget::currentChanged, this, [this] {
+        if (w_.pgc1->currentWidget() != w_.flashPage) flash_->Close();
+    });
     seekBar_ = new PositionBarSeek(w_.pb1, this);
     connect(seekBar_, &PositionBarSeek::seekRequested, this, [this](int ms) {
         if (mp1.Mode() != TPlayerMode::Stopped) mp1.Seek(ms);
@@ -108,11 +112,14 @@ void TPlayerPart::Act_playExecute() {
     }
     if (!FileExists(path)) return;
 
+    flash_->Close();
     SetStateImage(CurrentSong, kNoImage);
     CurrentSong = row;
     mp1.FileName = path;
     if (!mp1.Open()) {
-        Dialogs::ShowMessage(w_.dialogParent, QStringLiteral("未知音频格式，或文件已损坏！"));
+        Dialogs::ShowMessage(w_.dialogParent, mp1.LibraryMissing()
+                                                  ? QStringLiteral("无法加载播放组件 libmpv，请安装 libmpv2 后再试。")
+                                                  : QStringLiteral("未知音频格式，或文件已损坏！"));
         return;
     }
     w_.pb1->setMaximum(static_cast<int>(std::min<int64_t>(mp1.Length(), INT_MAX)));

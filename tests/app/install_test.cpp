@@ -1,5 +1,5 @@
 // The installed program: `cmake --install` lays out the program, its desktop entry, icon, help page
-// and Flash view plug-in with Ruffle; started from a read-only install folder, the program keeps its files
+// and Flash helper with Ruffle; started from a read-only install folder, the program keeps its files
 // under $XDG_DATA_HOME/vorlo/ and writes nothing beside itself.
 #include <gtest/gtest.h>
 
@@ -90,10 +90,10 @@ TEST_F(InstallTest, LaysOutProgramDesktopEntryIconAndFlashPlayer) {
     const std::string help = TempFolder::Read((prefix / "share/vorlo/help/index.html").string());
     EXPECT_NE(help.find("id=\"feedback\""), std::string::npos);
 
-    // The Flash view plug-in when it is built, with Ruffle beside it when scripts/install-ruffle.sh
+    // The Flash helper when it is built, runnable, with Ruffle beside it when scripts/install-ruffle.sh
     // has put it in the source tree.
-    if (fs::exists(fs::path(VORLO_BINARY_DIR) / "vorlo_flashview.so"))
-        EXPECT_TRUE(fs::is_regular_file(prefix / "lib/vorlo/vorlo_flashview.so"));
+    if (fs::exists(fs::path(VORLO_BINARY_DIR) / "vorlo-flashview"))
+        EXPECT_EQ(access((prefix / "lib/vorlo/vorlo-flashview").c_str(), X_OK), 0);
     if (fs::exists(fs::path(VORLO_SOURCE_DIR) / "node_modules/@ruffle-rs/ruffle/ruffle.js")) {
         EXPECT_TRUE(fs::is_regular_file(prefix / "lib/vorlo/ruffle/ruffle.js"));
         EXPECT_TRUE(fs::is_regular_file(prefix / "lib/vorlo/ruffle/package.json"));

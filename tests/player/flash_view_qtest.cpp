@@ -1,17 +1,20 @@
-// The Flash page: a ".swf" row shows its movie through the plug-in (Qt WebEngine and Ruffle)
-// and stops a playing song without making the Flash row the current song.
+// The Flash page: a ".swf" row shows its movie through the helper program (Qt WebEngine and Ruffle
+// in a process of its own) and stops a playing song without making the Flash row the current song.
+// The helper ends when the page is left or a song plays; whatever goes wrong with it is said on the
+// page and the player goes on.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QtTest>
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "player/FlashPage.h"
-#include "player/FlashView.h"
 #include "player_fixture.h"
 #include "support/FileOpenWatch.h"
 
@@ -46,15 +49,43 @@ std::string TinySwf(uint8_t r, uint8_t g, uint8_t b) {
     return std::string{'F', 'W', 'S', 10, char(size & 0xff), char(size >> 8 & 0xff), char(size >> 16), 0} + body;
 }
 
+// A shell script standing in for the helper.
+std::string StandIn(const TempFolder& folder, const std::string& body) {
+    const std::string path = folder.Write("vorlo-flashview", "#!/bin/sh\n" + body + "\n");
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+// The processes this one has started and not yet reaped.
+QStringList Children() {
+    QStringList pids;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (children.open(QIODevice::ReadOnly))
+            pids << QString::fromLatin1(children.readAll()).split(' ', Qt::SkipEmptyParts);
+    }
+    return pids;
+}
+
+// The song still plays after whatever the Flash page went through.
+void SongStillPlays(PlayerRig& rig) {
+    if (!QFile::exists(QString::fromStdString(rig.folder.File("song.mp3"))))
+        QVERIFY(MakeSong(rig.folder.File("song.mp3"), 2, Mp3Codec()));
+    rig.Play(rig.AddRow("song.mp3"));
+    QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+}
+
 }  // namespace
 
 class FlashViewTest : public QObject {
     Q_OBJECT
+    TempFolder helpers_;
+
 private slots:
     void swfRowShowsTheMovieAndStopsTheSong() {
-        bool pluginBuilt = false;
-        for (const QString& path : TFlashPage::PluginCandidates()) pluginBuilt |= QFile::exists(path);
-        if (!pluginBuilt) QSKIP("the Flash view plug-in is not built (Qt WebEngine missing)");
+        bool helperBuilt = false;
+        for (const QString& path : TFlashPage::HelperCandidates()) helperBuilt |= QFile::exists(path);
+        if (!helperBuilt) QSKIP("the Flash helper is not built (Qt WebEngine missing)");
         if (!QFile::exists(VORLO_SOURCE_DIR "/node_modules/@ruffle-rs/ruffle/ruffle.js"))
             QSKIP("Ruffle is not installed (scripts/install-ruffle.sh could not reach npm)");
 
@@ -62,7 +93,6 @@ private slots:
         rig.window.resize(400, 300);
         rig.pgc1->resize(400, 300);
         rig.window.show();
-        TempFolder songs;
         QVERIFY(MakeSong(rig.folder.File("song.mp3"), 3, Mp3Codec()));
         rig.folder.Write("movie.swf", TinySwf(0x20, 0x80, 0xd0));
         QTreeWidgetItem* song = rig.AddRow("song.mp3");
@@ -70,36 +100,109 @@ private slots:
         rig.Play(song);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
 
+        TFlashPage* page = rig.part->FlashPage();
+        QSignalSpy loaded(page, &TFlashPage::MovieLoaded);
         rig.Play(movie);
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
         QCOMPARE(rig.part->CurrentSong, song);
         QCOMPARE(rig.pgc1->currentWidget(), rig.flashPage);
-        TFlashView* view = rig.part->FlashPage()->View();
-        QVERIFY2(view, qPrintable(rig.part->FlashPage()->LoadError()));
-
-        std::optional<std::pair<bool, QString>> outcome;
-        view->MovieLoaded = [&](bool ok, const QString& detail) { outcome = {ok, detail}; };
-        rig.Play(movie);   // shown again: the page reloads with the movie
-        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 90000);
-        QVERIFY2(outcome->first, qPrintable(outcome->second));
+        QVERIFY2(page->HelperRunning(), qPrintable(page->Notice()));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !page->HelperRunning(), 90000);
+        QVERIFY2(!loaded.isEmpty(), qPrintable(page->Notice()));
+        QVERIFY2(loaded.front().at(0).toBool(), qPrintable(loaded.front().at(1).toString()));
+        QVERIFY(page->Notice().isEmpty());
         QVERIFY(rig.service.Requests().size() == 1);   // only the song's lyrics search, nothing from the page
+
+        // Leaving the page ends the helper and every process it started.
+        rig.pgc1->setCurrentIndex(0);
+        QVERIFY(!page->HelperRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(Children().isEmpty(), 15000);
     }
 
-    // A file of the plug-in's name that a download left beside the program (once the default save
+    void failingHelperIsToldOnThePage_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("ends at once") << "exit 1" << "Flash播放组件意外退出。";
+        QTest::newRow("crashes after showing its window")
+            << "echo window 1; sleep 0.3; kill -KILL $$" << "Flash播放组件意外退出。";
+        QTest::newRow("no window in time") << "exec sleep 60" << "Flash播放组件未能及时启动。";
+        QTest::newRow("movie refused") << "echo window 1; echo 'failed: not a movie'; exec cat >/dev/null"
+                                       << "无法播放该Flash文件：not a movie";
+    }
+    void failingHelperIsToldOnThePage() {
+        QFETCH(QString, script);
+        QFETCH(QString, notice);
+        PlayerRig rig;
+        TFlashPage* page = rig.part->FlashPage();
+        page->SetHelperCandidates({QString::fromStdString(StandIn(helpers_, script.toStdString()))});
+        page->SetWindowTimeout(std::chrono::milliseconds(500));
+        rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
+        rig.Play(rig.AddRow("movie.swf"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(page->Notice(), notice, 10000);
+        const QList<QLabel*> labels = rig.wb1->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.front()->text(), notice);
+        QVERIFY(rig.messages.isEmpty());
+        if (!page->HelperRunning()) QTRY_VERIFY_WITH_TIMEOUT(Children().isEmpty(), 10000);
+        SongStillPlays(rig);
+        QTRY_VERIFY_WITH_TIMEOUT(Children().isEmpty(), 10000);   // a song played: the helper is gone
+    }
+
+    // A helper that does not end when its input closes is killed all the same.
+    void leavingThePageOrPlayingASongEndsTheHelper_data() {
+        QTest::addColumn<bool>("byLeaving");
+        QTest::newRow("page left") << true;
+        QTest::newRow("song played") << false;
+    }
+    void leavingThePageOrPlayingASongEndsTheHelper() {
+        QFETCH(bool, byLeaving);
+        PlayerRig rig;
+        TFlashPage* page = rig.part->FlashPage();
+        page->SetHelperCandidates({QString::fromStdString(StandIn(helpers_, "echo window 1; exec sleep 600"))});
+        rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
+        rig.Play(rig.AddRow("movie.swf"));
+        QTRY_VERIFY(page->HelperRunning() && page->Notice().isEmpty());
+        QCOMPARE(Children().size(), 1);
+
+        if (byLeaving) rig.pgc1->setCurrentIndex(1);
+        else SongStillPlays(rig);
+        QVERIFY(!page->HelperRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(Children().isEmpty(), 10000);
+        QVERIFY(page->Notice().isEmpty());
+    }
+
+    // Another movie replaces the helper: the first one is ended, and nothing of it (its wait for a
+    // window) touches the second.
+    void anotherMovieReplacesTheHelper() {
+        PlayerRig rig;
+        TFlashPage* page = rig.part->FlashPage();
+        page->SetHelperCandidates({QString::fromStdString(StandIn(helpers_, "sleep 1; echo window 1; exec sleep 600"))});
+        page->SetWindowTimeout(std::chrono::milliseconds(2000));
+        rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
+        QTreeWidgetItem* movie = rig.AddRow("movie.swf");
+        rig.Play(movie);
+        rig.Play(movie);
+        QTRY_VERIFY(page->HelperRunning() && page->Notice().isEmpty());
+        QTest::qWait(1500);   // past the first helper's time-out
+        QVERIFY2(page->HelperRunning() && page->Notice().isEmpty(), qPrintable(page->Notice()));
+        QTRY_COMPARE_WITH_TIMEOUT(Children().size(), 1, 10000);
+    }
+
+    // A file of the helper's name that a download left beside the program (once the default save
     // folder), or one in the working folder, is never opened, let alone run.
-    void pluginIsNeverTakenFromBesideTheProgramOrTheWorkingFolder() {
+    void helperIsNeverTakenFromBesideTheProgramOrTheWorkingFolder() {
         PlayerRig rig;
         TempFolder working;
-        const QString besideProgram = QCoreApplication::applicationDirPath() + "/vorlo_flashview.so";
+        const QString besideProgram = QCoreApplication::applicationDirPath() + "/vorlo-flashview";
         QVERIFY(!QFile::exists(besideProgram));
         const std::shared_ptr<void> removePlanted(nullptr, [&](void*) { QFile::remove(besideProgram); });
-        QFile planted(besideProgram);
-        QVERIFY(planted.open(QIODevice::WriteOnly) && planted.write("not a library") > 0);
-        planted.close();
+        QVERIFY(QFile::copy(QString::fromStdString(StandIn(helpers_, "exit 0")), besideProgram));
         ConfigInfo.SaveDir = QCoreApplication::applicationDirPath().toStdString() + "/";
         const auto savedWorkingFolder = std::filesystem::current_path();
         std::filesystem::current_path(working.Path());
-        const FileOpenWatch watch({besideProgram.toStdString(), working.Write("vorlo_flashview.so", "not a library")});
+        const std::string inWorking = StandIn(working, "exit 0");
+        const FileOpenWatch watch({besideProgram.toStdString(), inWorking});
 
         rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
         rig.Play(rig.AddRow("movie.swf"));
@@ -108,23 +211,23 @@ private slots:
         QVERIFY(!watch.Opened());
     }
 
-    // When the folder the plug-in is installed in is also where songs are downloaded to, the page
-    // says so instead of loading it.
-    void pluginFolderThatIsTheSaveFolderIsRefused() {
-        const QString buildPlugin = QStringLiteral(VORLO_BINARY_DIR "/vorlo_flashview.so");
-        if (!TFlashPage::PluginCandidates().contains(buildPlugin) || !QFile::exists(buildPlugin))
-            QSKIP("the Flash view plug-in is not built (Qt WebEngine missing)");
+    // When the folder the helper is installed in is also where songs are downloaded to, the page
+    // says so instead of running it.
+    void helperFolderThatIsTheSaveFolderIsRefused() {
         PlayerRig rig;
+        const std::string helper = StandIn(helpers_, "echo window 1; exec sleep 600");
+        rig.part->FlashPage()->SetHelperCandidates({QString::fromStdString(helper)});
         rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
         QTreeWidgetItem* movie = rig.AddRow("movie.swf");
-        ConfigInfo.SaveDir = VORLO_BINARY_DIR "/";
+        ConfigInfo.SaveDir = helpers_.Path();
         rig.Play(movie);
         ConfigInfo.SaveDir = rig.folder.Path();
-        QVERIFY(!rig.part->FlashPage()->View());
-        QVERIFY(rig.part->FlashPage()->LoadError().contains("下载文件夹"));
+        QVERIFY(!rig.part->FlashPage()->HelperRunning());
+        QVERIFY(Children().isEmpty());
+        QVERIFY(rig.part->FlashPage()->Notice().contains("下载文件夹"));
         const QList<QLabel*> notices = rig.wb1->findChildren<QLabel*>();
         QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.front()->text(), rig.part->FlashPage()->LoadError());
+        QCOMPARE(notices.front()->text(), rig.part->FlashPage()->Notice());
     }
 
     void missingSwfFileGoesOnLikeAnyRow() {
@@ -137,13 +240,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    // WebEngine's sandbox refuses to run as root (CI); the program itself never sets this.
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // What the program's main does for the plug-in: WebEngine shares OpenGL contexts.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    FlashViewTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(FlashViewTest)
 #include "flash_view_qtest.moc"
