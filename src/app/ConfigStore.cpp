@@ -93,7 +93,8 @@ void LoadConfig(TConfigInfo& info, const std::string& iniPath, int& defaultTypeI
 }
 
 void SaveConfig(const TConfigInfo& info, const std::string& iniPath, int defaultTypeItem) {
-    IniDocument ini = IniDocument::Load(iniPath);
+    // An unreadable file (a folder, too large, no permission) is never replaced by one of defaults.
+    IniDocument ini = IniDocument::LoadForWrite(iniPath);
 
     ini.WriteInteger("Job", "MaxJob", info.MaxJob);
     ini.WriteInteger("Job", "MinSpeed", info.MinSpeed);

@@ -53,6 +53,10 @@ bool IsAtomicWriteTemporaryName(std::string_view name)
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access)
 {
+    // The rename would go through a read-only file as if it were not there.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && (::access(path.c_str(), W_OK) != 0 || (target.st_mode & 0222) == 0))
+        return false;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {

@@ -11,6 +11,8 @@ enum class FileAccess { Keep, OwnerOnly };
 
 // False when any step fails; the target is then unchanged and no temporary file is left.
 // A symlink at `path` is replaced by the new file; the file it pointed at is never written.
+// A file the user has made read-only (no write permission, or no write bit at all, which holds
+// for root too) is not replaced.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access = FileAccess::Keep);
 
 // Whether a file name (no folder) has the form of this writer's temporary files, ".NAME.tmpPID-N":

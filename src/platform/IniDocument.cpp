@@ -133,6 +133,15 @@ IniDocument IniDocument::Load(const std::string& path)
     return Parse(bytes);
 }
 
+IniDocument IniDocument::LoadForWrite(const std::string& path)
+{
+    std::string bytes;
+    bool missing = false;
+    if (ReadWholeFile(path, bytes, &missing, kMaxIniFileBytes)) return Parse(bytes);
+    if (missing) return IniDocument();
+    throw IniWriteError(path);
+}
+
 IniDocument IniDocument::Parse(std::string_view bytes)
 {
     const std::string text = DecodeFileText(bytes);

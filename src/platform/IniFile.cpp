@@ -7,19 +7,10 @@ IniWriteError::IniWriteError(const std::string& path) : std::runtime_error("Unab
 namespace {
 
 // A file that exists but cannot be read must not be replaced by a file holding one key.
-IniDocument LoadForWrite(const std::string& path)
-{
-    std::string bytes;
-    bool missing = false;
-    if (ReadWholeFile(path, bytes, &missing, kMaxIniFileBytes)) return IniDocument::Parse(bytes);
-    if (missing) return IniDocument();
-    throw IniWriteError(path);
-}
-
 template <typename Change>
 void Rewrite(const std::string& path, Change change)
 {
-    IniDocument doc = LoadForWrite(path);
+    IniDocument doc = IniDocument::LoadForWrite(path);
     change(doc);
     doc.Save(path);
 }

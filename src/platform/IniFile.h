@@ -21,6 +21,9 @@ class IniDocument {
 public:
     IniDocument() = default;
     static IniDocument Load(const std::string& path);   // a missing or unreadable file gives an empty document
+    // For a change that is saved back: a missing file gives an empty document, one that exists but
+    // cannot be read throws IniWriteError, so it is never replaced by a file of defaults.
+    static IniDocument LoadForWrite(const std::string& path);
     static IniDocument Parse(std::string_view bytes);   // UTF-8, or GBK when not valid UTF-8
     // Throws IniWriteError ("Unable to write to %s") when the file cannot be written.
     void Save(const std::string& path, FileAccess access = FileAccess::Keep) const;

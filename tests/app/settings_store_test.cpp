@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "app/ConfigStore.h"
@@ -313,6 +314,44 @@ TEST_F(SettingsStore, UnwritableFileFailsWithItsPath) {
     } catch (const IniWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + unwritable);
     }
+}
+
+// A settings file that cannot be written or read is never replaced: the save fails with its path
+// and the file keeps its bytes (a read-only one its mode too); the load gives the defaults.
+TEST_F(SettingsStore, ReadOnlyOrUnreadableFileIsNeverReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        int loadedMaxJob;   // a read-only file still reads; the others give the default
+    };
+    const std::string original = "[Job]\r\nMaxJob=3\r\n[Proxy]\r\nHost=proxy.example\r\n";
+    const Case cases[] = {
+        {"read-only", [&] {
+             dir.Write("config.ini", original);
+             ::chmod(path.c_str(), 0444);
+         }, 3},
+        {"a folder", [&] { std::filesystem::create_directory(path); }, 5},
+        {"too large to read", [&] { dir.Write("config.ini", original + std::string(5 << 20, ';')); }, 5},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(path);
+        c.make();
+        const auto before = std::filesystem::is_regular_file(path) ? File() : std::string();
+        int item = 0;
+        TConfigInfo info = Loaded(item);
+        EXPECT_EQ(info.MaxJob, c.loadedMaxJob) << c.name;
+        info.MaxJob = 9;
+        try {
+            SaveConfig(info, path, item);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const IniWriteError& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << c.name;
+        }
+        if (std::filesystem::is_regular_file(path)) EXPECT_EQ(File(), before) << c.name;
+        else EXPECT_TRUE(std::filesystem::is_directory(path)) << c.name;
+        if (std::string(c.name) == "read-only") EXPECT_EQ(Mode(), 0444);
+    }
+    std::filesystem::remove_all(path);
 }
 
 }  // namespace
