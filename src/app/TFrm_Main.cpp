@@ -365,8 +365,12 @@ void TFrm_Main::FormCreate() {
             createLyrics();
         SetAppDir(locateAppDir ? locateAppDir() : ProgramFolder());
         setWindowTitle(TitleText());
-        if (readVolume)
-            ui->tbar1->setValue(readVolume());
+        // The mixer (and the sound server's client libraries it loads) is read once the window
+        // shows, so it costs the start nothing.
+        QTimer::singleShot(0, this, [this] { Guarded(this, [this] {
+            if (readVolume)
+                ui->tbar1->setValue(readVolume());
+        }); });
         LoadConfig();
         placed = ApplyPlacement(*this, Splitters(), ReadWindowPlacement(ConfigFilePath(), Splitters().size()));
         if (scanPlayList)
