@@ -130,7 +130,7 @@ std::string SongPartFile::Append(const char* data, size_t size)
 std::string SongPartFile::Finish()
 {
     int error = 0;
-    if (::fsync(fd_) != 0 || ::fchmod(fd_, kNewFileMode) != 0) error = errno;
+    if (::fchmod(fd_, kNewFileMode) != 0) error = errno;
     if (::close(fd_) != 0 && !error) error = errno;
     fd_ = -1;
     if (!error) return {};

@@ -1,6 +1,6 @@
 #pragma once
 // The file a song body streams into while it arrives: a hidden ".vorlo-part-XXXXXX" file in the
-// target's folder (start-up clean-up finds leftovers by that prefix). Only a finished and synced
+// target's folder (start-up clean-up finds leftovers by that prefix). Only a finished
 // part file gets a real name, and never one that is taken: the target's own name when free, else
 // "name (2).ext", "name (3).ext", ..., each claimed by an operation that fails rather than replace
 // anything. A part file that never gets its name is removed when the object goes.
@@ -18,7 +18,8 @@ public:
     // system's reason ("Cannot create file ..." / "Cannot write file ...").
     std::string Create(const std::string& target);
     std::string Append(const char* data, size_t size);
-    // Syncs and closes the part file; it waits for its name.
+    // Closes the part file; it waits for its name. No flush to disk per song (no downloader pays
+    // that); the rename still never shows a partial file under a song's name.
     std::string Finish();
     // Gives the finished part file the first free name; *savedAs receives it.
     std::string Publish(std::string* savedAs);
