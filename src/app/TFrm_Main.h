@@ -91,6 +91,8 @@ public:
     std::function<void()> startupChartRefresh;
     // Minimize: true while downloads run (RunningJobs > 0); the tray icon then animates.
     std::function<bool()> jobsRunning;
+    // How many downloads run (RunningJobs), told in the exit question.
+    std::function<int()> runningJobCount;
     // The window was resized (after the layout has followed).
     std::function<void()> formResize;
 

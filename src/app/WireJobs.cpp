@@ -38,6 +38,7 @@ void WireJobs(TFrm_Main& f)
     f.SetMessageHandler(WM_TRANSFER_DONE, [jobs](intptr_t slot, intptr_t) { jobs->OnTransferDone(slot); });
     f.SetMessageHandler(WM_ADDRESS_DONE, [jobs](intptr_t slot, intptr_t failed) { jobs->OnAddressDone(slot, failed); });
     f.jobsRunning = [jobs] { return jobs->RunningJobs > 0; };
+    f.runningJobCount = [jobs] { return static_cast<int>(jobs->RunningJobs); };
 
     TDownList* list = f.AddPart(std::make_unique<TDownList>(jobs, ui->lv_down, ui->mmo1, nullptr));
     list->stateIcon = [&f](int index) { return f.il3.Icon(index); };
