@@ -1,18 +1,23 @@
 // Batch download through the job engine, without a window: 20 chart songs of 4 MB from a local
 // server with MaxJob 5 (address lookup included), against curl fetching the same files with
-// --parallel --parallel-max 5 in the same run. Reports wall time and CPU time of both.
+// --parallel --parallel-max 5 in the same run. Reports wall time and CPU time of both, and the CPU
+// time of the window's thread with the job list shown (offscreen), which every row update costs.
 //
 //   bench_jobs_batch_download --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QThread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "jobs/JobWorkerLink.h"
+#include "jobs/TDownList.h"
 #include "jobs/TJobList.h"
 #include "platform/TextCodec.h"
 #include "service/ConfigInfo.h"
@@ -64,7 +70,10 @@ public:
             bodies["/src/" + n] = Utf8ToGb18030("歌曲名：<a href=\"" + Url("/f/" + n + ".mp3") + "\" target=\"_blank\">");
         }
         pid_ = ::fork();
-        if (pid_ == 0) Serve(bodies);
+        if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);   // static objects may never be destroyed: go with the bench
+            Serve(bodies);
+        }
     }
     ~SongServer()
     {
@@ -112,9 +121,17 @@ private:
     pid_t pid_ = -1;
 };
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
 struct Run {
     double wall = 0;
     double cpu = 0;
+    double windowThreadCpu = 0;
 };
 
 Run RunJobEngine(const SongServer& server, const std::string& saveDir, int& maxRunning)
@@ -127,9 +144,16 @@ Run RunJobEngine(const SongServer& server, const std::string& saveDir, int& maxR
     ConfigInfo.MaxTime = 30;
     rusage before{}, after{};
     ::getrusage(RUSAGE_SELF, &before);
+    const double threadBefore = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     {
         TJobList jobs;
+        QTreeWidget lv_down;
+        lv_down.setColumnCount(jcColumnCount);
+        lv_down.resize(900, 400);
+        lv_down.show();
+        QPlainTextEdit mmo1;
+        TDownList list(&jobs, &lv_down, &mmo1, nullptr);
         int done = 0;
         jobs.appendPlayListRow = [&](const std::string&, const std::string&) { ++done; };
         std::string refusal;
@@ -151,7 +175,8 @@ Run RunJobEngine(const SongServer& server, const std::string& saveDir, int& maxR
     while (JobWorkerCount::Live() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const auto end = std::chrono::steady_clock::now();
     ::getrusage(RUSAGE_SELF, &after);
-    return {std::chrono::duration<double>(end - start).count(), CpuSeconds(after) - CpuSeconds(before)};
+    return {std::chrono::duration<double>(end - start).count(), CpuSeconds(after) - CpuSeconds(before),
+            ThreadCpuSeconds() - threadBefore};
 }
 
 Run RunCurl(const SongServer& server, const std::string& saveDir)
@@ -186,7 +211,8 @@ void BM_BatchDownloadAgainstCurl(benchmark::State& state)
     static int argc = 1;
     static char name[] = "bench_jobs_batch_download";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
 
     for (auto _ : state) {
         const std::string dir = std::filesystem::temp_directory_path() / ("vorlo-bench-" + std::to_string(::getpid())) / "";
@@ -199,6 +225,7 @@ void BM_BatchDownloadAgainstCurl(benchmark::State& state)
         state.SetIterationTime(engine.wall);
         state.counters["engine_wall_s"] = engine.wall;
         state.counters["engine_cpu_s"] = engine.cpu;
+        state.counters["window_thread_cpu_s"] = engine.windowThreadCpu;
         state.counters["curl_wall_s"] = curl.wall;
         state.counters["curl_cpu_s"] = curl.cpu;
         state.counters["wall_ratio"] = engine.wall / curl.wall;

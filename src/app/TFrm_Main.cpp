@@ -468,7 +468,10 @@ std::vector<QSplitter*> TFrm_Main::Splitters() const {
 // ---- exit
 
 bool TFrm_Main::FormCloseQuery() {
-    return Dialogs::Confirm(this, QStringLiteral("你确定要退出吗？"));
+    QString question = QStringLiteral("你确定要退出吗？");
+    const int running = runningJobCount ? runningJobCount() : 0;
+    if (running > 0) question += QStringLiteral("（有 %1 个任务正在下载）").arg(running);
+    return Dialogs::Confirm(this, question);
 }
 
 bool TFrm_Main::FormClose() {

@@ -100,6 +100,8 @@ public:
     // opened (empty slot: QDesktopServices::openUrl; false when no browser took it).
     std::function<QString()> helpFile;
     std::function<bool(const QUrl&)> openUrl;
+    // How many downloads run (RunningJobs), told in the exit question.
+    std::function<int()> runningJobCount;
     // The window was resized (after the layout has followed).
     std::function<void()> formResize;
 

@@ -39,6 +39,7 @@ void WireJobs(TFrm_Main& f)
     f.SetMessageHandler(WM_TRANSFER_DONE, [jobs](intptr_t slot, intptr_t) { jobs->OnTransferDone(slot); });
     f.SetMessageHandler(WM_ADDRESS_DONE, [jobs](intptr_t slot, intptr_t failed) { jobs->OnAddressDone(slot, failed); });
     f.jobsRunning = [jobs] { return jobs->RunningJobs > 0; };
+    f.runningJobCount = [jobs] { return static_cast<int>(jobs->RunningJobs); };
     // The program ends without waiting for its transfers: their part files go with it.
     QObject::connect(&f, &TFrm_Main::Ended, jobs, [] { SongPartFile::RemoveAllAtExit(); });
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <utility>
@@ -86,11 +87,28 @@ void TDownList::RowImageChanged(const TJob& job)
 
 void TDownList::RowRemoved(const TJob& job)
 {
+    if (&job == loggedJob_) {
+        loggedJob_ = nullptr;
+        mmo1_->clear();
+    }
     const auto it = items_.find(&job);
     if (it == items_.end()) return;
     it->second->setData(0, kJobRole, QVariant());
     delete it->second;
     items_.erase(it);
+}
+
+void TDownList::LogLineAdded(const TJob& job)
+{
+    if (&job != loggedJob_) return;
+    mmo1_->appendPlainText(Text(job.Entry->Log.back()));
+    ScrollLogToEnd();
+}
+
+void TDownList::ScrollLogToEnd()
+{
+    QScrollBar* bar = mmo1_->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 void TDownList::Act_startExecute()
@@ -154,8 +172,10 @@ void TDownList::lv_downSelectItem(QTreeWidgetItem* item, bool selected)
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(job->Entry->Log.size()));
     for (const std::string& line : job->Entry->Log) lines << Text(line);
+    loggedJob_ = job;
     mmo1_->setUpdatesEnabled(false);
     mmo1_->setPlainText(lines.join('\n'));
+    ScrollLogToEnd();
     mmo1_->setUpdatesEnabled(true);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The job list on screen: lv_down mirrors the job rows, mmo1 shows the selected job's log, and the
+// The job list on screen: lv_down mirrors the job rows, mmo1 shows the selected job's log (following
+// it line by line while it runs, cleared when the job leaves the list), and the
 // user's commands on jobs (start, pause, skip, delete, delete all, the popup) act on the selected
 // row's job. A finished job's song goes to the play list lv_list and may start playing there.
 #include <QIcon>
@@ -49,11 +50,13 @@ public:
     void RowTextChanged(const TJob& job, int column) override;
     void RowImageChanged(const TJob& job) override;
     void RowRemoved(const TJob& job) override;
+    void LogLineAdded(const TJob& job) override;
 
 private:
     void AppendPlayListRow(const std::string& fileName, const std::string& folder);
     void DeleteRow(QTreeWidgetItem* item);
     int StateImageOf(const QTreeWidgetItem* item) const;
+    void ScrollLogToEnd();
 
     TJobList* jobs_;
     QTreeWidget* lv_down_;
@@ -61,6 +64,7 @@ private:
     TFrm_del* frm_del_;
     QTreeWidget* lv_list_ = nullptr;
     QTreeWidgetItem* arrivedRow_ = nullptr;   // the play-list row of the song that arrived last
+    const TJob* loggedJob_ = nullptr;         // the job whose log mmo1 shows
     std::unordered_map<const TJob*, QTreeWidgetItem*> items_;
 };
 

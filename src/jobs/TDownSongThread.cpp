@@ -6,6 +6,7 @@
 
 #include "jobs/JobWorkerLink.h"
 #include "jobs/TJobList.h"
+#include "jobs/TransferErrorText.h"
 #include "jobs/TransferTarget.h"
 #include "platform/HttpClient.h"
 #include "platform/TThread.h"
@@ -158,7 +159,7 @@ void TDownSongThread::CloseAttempt()
             job.Entry->LocalPath = savedAs;
             job.WroteSongFile = true;
             job.SetRowText(jcFile, savedAs);
-            if (progressPending_) job.SetRowText(jcSpeed, SpeedText());
+            if (progressPending_) job.SetRowText(jcSpeed, SpeedText(speed_));
             job.State = jsCompleted;
             job.AddLog("下载完成。", jiClock);
             job.SetRowText(jcProgress, "100%");
@@ -166,7 +167,7 @@ void TDownSongThread::CloseAttempt()
             job.AddLog(errorText_, jiError);
             job.State = jsFailed;
             job.SetRowText(jcProgress, "0%");
-            job.SetRowText(jcSpeed, "0.0");
+            job.SetRowText(jcSpeed, SpeedText(0));
         }
     });
     if (closed && !Terminated()) link_->Post(WM_TRANSFER_DONE, slot_, 0);
@@ -207,7 +208,7 @@ void TDownSongThread::RunRequest()
     if (!writeError_.empty()) {
         errorText_ = writeError_;
     } else if (!result.transportOk) {
-        errorText_ = "下载失败，错误信息：(" + std::to_string(status) + ")" + result.error;
+        errorText_ = "下载失败，错误信息：(" + std::to_string(status) + ")" + TransferErrorText(result.error);
     } else if (status == 200 || status == 206) {
         succeeded_ = !skipRequested_;
         if (succeeded_) {
@@ -282,14 +283,15 @@ bool TDownSongThread::DocData(const char* data, size_t size)
     return true;
 }
 
-std::string TDownSongThread::SpeedText() const
+std::string SpeedText(double bytesPerSecond)
 {
-    return Format("%.2f KB", speed_ / 1024);
+    return Format("%.1f KB/s", bytesPerSecond / 1024);
 }
 
 void TDownSongThread::ShowProgressTexts(TJob& job)
 {
     job.SetRowText(jcProgress, Format("%.1f", static_cast<double>(position_) / static_cast<double>(docSize_) * 100) + " %");
-    job.SetRowText(jcSpeed, SpeedText());
+    // A paused job shows no speed; a step already on its way when the pause came must not bring it back.
+    if (job.State != jsPaused) job.SetRowText(jcSpeed, SpeedText(speed_));
     progressPending_ = false;
 }

@@ -66,7 +66,6 @@ private:
     void DocBegin(int status, long long length);
     bool DocData(const char* data, size_t size);
     void ShowProgressTexts(TJob& job);
-    std::string SpeedText() const;
     void RunRequest();
     void CloseAttempt();
     std::string TakeSkipText();
@@ -120,3 +119,6 @@ constexpr int64_t kMaxSongBytes = INT32_MAX;
 // One speed sample: the average speed since the document began, over whole seconds (at least
 // one); slow when the whole kilobytes per second plus one are below the minimum speed.
 bool IsSlowSample(int64_t received, double elapsedSeconds, int minSpeed, double* bytesPerSecond = nullptr);
+
+// The speed cell of a job row: a rate in kilobytes per second, one decimal.
+std::string SpeedText(double bytesPerSecond);

@@ -32,6 +32,7 @@ void TJob::AddLog(const std::string& text, int image)
     Entry->Log.push_back(FormatLogTime(Now()) + " " + text);
     Row.StateImage = image;
     owner_.NotifyRowImage(*this);
+    owner_.NotifyLogLine(*this);
 }
 
 void TJob::SetRowText(int column, const std::string& text)
@@ -42,6 +43,10 @@ void TJob::SetRowText(int column, const std::string& text)
 
 void TJob::StartJob()
 {
+    if (State == jsEnded) {   // only a failed job is still listed once it has ended
+        owner_.RestartJob(*this);
+        return;
+    }
     // A job paused while it waited for a place goes back to the queue; so does a waiting one.
     const bool queued = State == jsWaiting || (State == jsPaused && PausedFromQueue);
     State = queued ? jsWaiting : jsRunning;
@@ -54,9 +59,11 @@ void TJob::StartJob()
 
 void TJob::PauseJob()
 {
+    if (State == jsEnded) return;   // a failed job has nothing to hold; it stays ready to start again
     if (State == jsWaiting) PausedFromQueue = true;
     State = jsPaused;
     if (Transfer && !Transfer->Held()) Transfer->SetHold(true);
+    SetRowText(jcSpeed, "");   // not moving; the next data brings the rate back
     AddLog("任务暂停", jiPaused);
 }
 

@@ -41,6 +41,7 @@ public:
     int32_t Slot = 0;
     TJobRow Row;
     uint64_t SourceRow = 0;          // identity of the list row the job was made from; only compared
+    bool FromSearch = false;         // made from a search row (its one address), else from a chart row
     JobState State = jsRunning;
     int32_t LastReceived = 0;
     int32_t AddressIndex = 0;
@@ -66,6 +67,7 @@ public:
     void AddLog(const std::string& text, int image);
     void SetRowText(int column, const std::string& text);
 
+    // Resumes a paused job, or runs a failed one again from the start (see TJobList::RestartJob).
     void StartJob();
     void PauseJob();
     void StartDownload();

@@ -13,6 +13,12 @@ constexpr JobFormat kFormats[] = {{"MP3", stMp3}, {"WMA", stWma}, {"RM", stRm}, 
 // A reference address holding this text points to the service's song page, not to the file.
 constexpr const char* kSongPageMark = "134217728";
 
+// The texts of a row before its job has done anything.
+std::array<std::string, jcColumnCount> NewRowTexts(const TSongSearchInfo& entry, const std::string& typeText)
+{
+    return {entry.Title, entry.Singer, typeText, "未知", "0.0%", SpeedText(0), "待获取...", ""};
+}
+
 }  // namespace
 
 const JobFormat* FormatOfItem(int itemIndex)
@@ -101,7 +107,8 @@ TJob* TJobList::AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearc
     entry->Log.clear();
 
     TJob& job = NewJob(entry, sourceRow);
-    job.Row.Text = {entry->Title, entry->Singer, format ? format->text : "", "未知", "0.0%", "0.0 KB", "待获取...", ""};
+    job.FromSearch = fromSearch;
+    job.Row.Text = NewRowTexts(*entry, format ? format->text : "");
     job.Row.Shown = true;
     if (View) View->RowAdded(job);
     if (fromSearch) {
@@ -118,6 +125,33 @@ void TJobList::StartAddressLookup(TJob& job)
     job.Resolving = true;
     job.ResolveDone = false;
     (new TGetAddressThread(job.Entry, job.Slot, job.Serial, link_))->Start();
+}
+
+void TJobList::RestartJob(TJob& job)
+{
+    if (job.State != jsEnded || job.DeleteRequested || !job.Row.Shown) return;
+    job.Config = ConfigInfo;   // settings changed since (a save folder put right) count, as for a new job
+    job.Entry->LocalPath.clear();
+    job.Entry->FileSize = 0;
+    job.WroteSongFile = false;
+    job.PausedFromQueue = false;
+    job.AddressIndex = 0;
+    job.AttemptNo = 0;
+    const auto fresh = NewRowTexts(*job.Entry, job.Row.Text[jcType]);
+    for (int column = jcSize; column < jcColumnCount; ++column) job.SetRowText(column, fresh[static_cast<size_t>(column)]);
+    job.AddLog("任务重新开始", jiInfo);
+    job.State = jsRunning;
+    if (!job.FromSearch) {
+        job.Entry->Addresses.clear();
+        StartAddressLookup(job);
+    } else if (RunningJobs < ConfigInfo.MaxJob) {
+        ++RunningJobs;
+        job.HoldsPlace = true;
+        job.StartDownload();
+    } else {
+        job.AddLog("达到最大任务数，等待执行。", jiQueued);
+        job.State = jsWaiting;
+    }
 }
 
 void TJobList::StartWaitingJobs(TJob& ending)
@@ -181,6 +215,11 @@ void TJobList::NotifyRowText(const TJob& job, int column)
 void TJobList::NotifyRowImage(const TJob& job)
 {
     if (View && job.Row.Shown) View->RowImageChanged(job);
+}
+
+void TJobList::NotifyLogLine(const TJob& job)
+{
+    if (View && job.Row.Shown) View->LogLineAdded(job);
 }
 
 void TJobList::RemoveRow(TJob& job)

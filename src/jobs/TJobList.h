@@ -23,6 +23,7 @@ public:
     virtual void RowAdded(const TJob& job) = 0;
     virtual void RowTextChanged(const TJob& job, int column) = 0;
     virtual void RowImageChanged(const TJob& job) = 0;
+    virtual void LogLineAdded(const TJob& job) = 0;   // the job's log has a new last line
     virtual void RowRemoved(const TJob& job) = 0;
 };
 
@@ -64,10 +65,15 @@ public:
     void OnAddressDone(intptr_t slot, intptr_t failed);
     void DeleteJob(TJob& job);
     void StartAddressLookup(TJob& job);
+    // Runs a failed job again as a new job of its row would run: a chart job looks its addresses
+    // up again, a search job starts from its address when a place is free and waits otherwise.
+    // Its log goes on; files of its earlier attempts and songs it did not write stay as they are.
+    void RestartJob(TJob& job);
 
     // For the jobs themselves.
     void NotifyRowText(const TJob& job, int column);
     void NotifyRowImage(const TJob& job);
+    void NotifyLogLine(const TJob& job);
     void RemoveRow(TJob& job);
     std::unique_ptr<TJob> ReleaseSlot(int slot);
     const std::shared_ptr<JobWorkerLink>& Link() const { return link_; }

@@ -303,6 +303,23 @@ private slots:
         QVERIFY(ini.find("Default_Type=2") != std::string::npos);
     }
 
+    void exitQuestionTellsHowManyDownloadsRun_data() {
+        QTest::addColumn<int>("running");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("none") << 0 << "你确定要退出吗？";
+        QTest::newRow("three") << 3 << "你确定要退出吗？（有 3 个任务正在下载）";
+    }
+    void exitQuestionTellsHowManyDownloadsRun() {
+        QFETCH(int, running);
+        QFETCH(QString, question);
+        DialogScript dialogs;
+        f->runningJobCount = [running] { return running; };
+        f->show();
+        f->ui->Act_Exit->trigger();
+        QCOMPARE(dialogs.asked, QStringList{"confirm: " + question});
+        QVERIFY(f->isVisible());
+    }
+
     void exitIsAbandonedWhenTheSettingsCannotBeWritten() {
         DialogScript dialogs;
         dialogs.confirmAnswer = true;

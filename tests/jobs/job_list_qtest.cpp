@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QStackedWidget>
 #include <QTimer>
@@ -213,20 +214,42 @@ private slots:
         QVERIFY(p6.isEnabled());
     }
 
-    void selectingARowShowsItsLogAndLaterLinesOnlyOnReselect()
+    // The memo holds exactly the job's log, newest line in view.
+    void VerifyMemoShows(const TJob& job)
     {
+        QStringList lines;
+        for (const std::string& line : job.Entry->Log) lines << QString::fromStdString(line);
+        QCOMPARE(mmo1->toPlainText(), lines.join('\n'));
+        QCOMPARE(mmo1->verticalScrollBar()->value(), mmo1->verticalScrollBar()->maximum());
+    }
+
+    void memoFollowsTheSelectedJobAndClearsWhenItGoes()
+    {
+        mmo1->resize(200, 60);   // a few lines high, so a long log scrolls
+        mmo1->show();
+        TJob* other = FailedJob("other");
         TJob* job = FailedJob("log");
-        QTreeWidgetItem* item = lv_down->topLevelItem(0);
+        QTreeWidgetItem* item = lv_down->topLevelItem(1);
+        item->setSelected(true);
         list->lv_downSelectItem(item, true);
-        QCOMPARE(mmo1->toPlainText().count('\n') + 1, static_cast<int>(job->Entry->Log.size()));
-        QVERIFY(mmo1->toPlainText().endsWith("已经没有可用地址,任务结束。 "));
-        job->PauseJob();
-        QVERIFY(!mmo1->toPlainText().contains("任务暂停"));
-        list->lv_downSelectItem(item, false);
-        QVERIFY(!mmo1->toPlainText().contains("任务暂停"));
-        list->lv_downSelectItem(item, true);
-        QVERIFY(mmo1->toPlainText().endsWith("任务暂停"));
+        VerifyMemoShows(*job);
         QCOMPARE(item->icon(0).isNull(), true);   // no pictures given to this list
+
+        job->StartJob();   // runs again and fails again: every new line shows as it comes
+        QVERIFY(WaitFor([&] { return Ended(job); }));
+        QVERIFY(mmo1->toPlainText().contains("任务重新开始"));
+        VerifyMemoShows(*job);
+        other->StartJob();   // another job's lines stay out of it
+        QVERIFY(WaitFor([&] { return Ended(other); }));
+        VerifyMemoShows(*job);
+
+        Answer("ok");
+        list->D5Click();
+        QCOMPARE(Titles(), QStringList{"other"});
+        QCOMPARE(mmo1->toPlainText(), QString());
+        other->StartJob();   // nothing follows a job that was not selected since
+        QVERIFY(WaitFor([&] { return Ended(other); }));
+        QCOMPARE(mmo1->toPlainText(), QString());
     }
 
     void finishedSongGoesToThePlayListAndPlaysWhenNothingPlays()

@@ -210,7 +210,7 @@ TEST_F(ScheduleTest, SearchRowConversionThroughTheSongPage)
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(converted->Addresses, std::vector<std::string>{server.Url("/stall.mp3?conv")});
     EXPECT_EQ(converted->Type, stWma);
-    EXPECT_EQ(job->Row.Text, (std::array<std::string, jcColumnCount>{"c", "歌手", "WMA", "未知", "0.0%", "0.0 KB", "待获取...", ""}));
+    EXPECT_EQ(job->Row.Text, (std::array<std::string, jcColumnCount>{"c", "歌手", "WMA", "未知", "0.0%", "0.0 KB/s", "待获取...", ""}));
     EXPECT_EQ(jobs->RunningJobs, 1);
 
     auto broken = SearchRow("b", server.Url("/nolink?ct=134217728"));

@@ -5,9 +5,12 @@
 #include <QCoreApplication>
 #include <sys/stat.h>
 
+#include <regex>
+
 #include "support/QtTestApp.h"
 #include "TransferFixture.h"
 #include "jobs/TDownSongThread.h"
+#include "jobs/TransferErrorText.h"
 #include "jobs/TransferTarget.h"
 
 using namespace jobtest;
@@ -15,6 +18,9 @@ using namespace jobtest;
 namespace {
 
 const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtTestApp<QCoreApplication>);
+
+// A speed cell that reads as a rate: "157.5 KB/s".
+bool IsRate(const std::string& text) { return std::regex_match(text, std::regex(R"(\d+\.\d KB/s)")); }
 
 TEST_F(TransferTest, SuccessWritesTheFileAndMovesTheSongToThePlayList)
 {
@@ -53,7 +59,7 @@ TEST_F(TransferTest, RowShowsSizeProgressAndTheFileAtDocumentBegin)
     EXPECT_EQ(job->Row.Text[jcFile], dir.File("a.mp3"));
     EXPECT_EQ(job->Row.Text[jcAddress], server.Url("/a.mp3"));
     EXPECT_NE(job->Row.Text[jcProgress].find(" %"), std::string::npos);
-    EXPECT_NE(job->Row.Text[jcSpeed].find(" KB"), std::string::npos);
+    EXPECT_TRUE(IsRate(job->Row.Text[jcSpeed])) << job->Row.Text[jcSpeed];
     Finished(0);
 }
 
@@ -119,12 +125,12 @@ INSTANTIATE_TEST_SUITE_P(
                          FixtureResponse r = FixtureResponse::Text(Bytes(200000));
                          r.breakAfter = 70000;
                          return r;
-                     }, "", "下载失败，错误信息：(200)"},
+                     }, "", "下载失败，错误信息：(200)连接提前关闭（transfer closed with"},
         BadCandidate{"six redirects", [](FixtureHttpServer& s) {
                          for (int i = 0; i < 6; ++i)
                              s.Route("/hop" + std::to_string(i), FixtureResponse::Redirect(s.Url("/hop" + std::to_string(i + 1))));
                          return FixtureResponse::Redirect(s.Url("/hop0"));
-                     }, "", "下载失败，错误信息：(302)"},
+                     }, "", "下载失败，错误信息：(302)重定向次数过多（"},
         BadCandidate{"endless trickle", [](auto&) {
                          FixtureResponse r = FixtureResponse::Text(Bytes(10000000));
                          r.chunkSize = 64;
@@ -218,7 +224,7 @@ TEST_F(TransferTest, TenSlowSamplesInARowSkipWithBothLines)
     EXPECT_EQ(log[log.size() - 2], "下载速度连续 10  次低于定义的最小速度，跳过当前下载地址。");
     EXPECT_EQ(log.back(), "已经没有可用地址,任务结束。 ");
     EXPECT_EQ(job->Row.Text[jcProgress], "0%");
-    EXPECT_EQ(job->Row.Text[jcSpeed], "0.0");
+    EXPECT_EQ(job->Row.Text[jcSpeed], "0.0 KB/s");
 }
 
 TEST_F(TransferTest, AlternatingSlowAndFastSamplesAreNeverSkipped)
@@ -295,8 +301,10 @@ TEST_F(TransferTest, PausedJobTakesNoDataAndDoesNotTimeOut)
     ASSERT_TRUE(job->Transfer);
     EXPECT_LE(job->Transfer->Received() - held, 256 * 1024);   // at most what was already buffered
     EXPECT_FALSE(HasLine(*job->Entry, "下载超时，尝试下一个下载地址。"));
+    EXPECT_EQ(job->Row.Text[jcSpeed], "");   // not moving, and no late progress step brought a rate back
     job->StartJob();
     job = Finished(0);
+    EXPECT_TRUE(IsRate(job->Row.Text[jcSpeed])) << job->Row.Text[jcSpeed];
     EXPECT_TRUE(HasLine(*job->Entry, "任务暂停"));
     EXPECT_TRUE(HasLine(*job->Entry, "任务开始"));
     EXPECT_EQ(LogTexts(*job->Entry).back(), "下载完成。");
@@ -334,6 +342,38 @@ TEST_F(TransferTest, UnwritableSaveFolderFailsEveryAttemptAndLeavesNoFile)
         EXPECT_TRUE(FilesIn(folder).empty());
         ::chmod(folder.c_str(), 0755);
     }
+}
+
+TEST(TransferError, CommonCausesReadInChineseWithTheOriginalInBrackets)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server", "连接被拒绝"},
+        {"Failed to connect to 127.0.0.1 port 1 after 0 ms: Connection refused", "连接被拒绝"},
+        {"Operation timed out after 30001 milliseconds with 0 bytes received", "连接超时"},
+        {"Failed to connect to 10.0.0.1 port 80 after 3000 ms: Connection timed out", "连接超时"},
+        {"Resolving timed out after 5000 milliseconds", "连接超时"},
+        {"Could not resolve host: songs.example", "找不到服务器"},
+        {"transfer closed with 2554345 bytes remaining to read", "连接提前关闭"},
+        {"Empty reply from server", "连接提前关闭"},
+        {"Recv failure: Connection reset by peer", "连接提前关闭"},
+        {"Maximum (5) redirects followed", "重定向次数过多"},
+        {"too many redirects (more than 5)", "重定向次数过多"},
+    };
+    for (const auto& [error, cause] : cases)
+        EXPECT_EQ(TransferErrorText(error), std::string(cause) + "（" + error + "）");
+    // Anything else keeps its own text.
+    for (const char* other : {"aborted", "redirect without a usable location", "SSL certificate problem", ""})
+        EXPECT_EQ(TransferErrorText(other), other);
+}
+
+TEST_F(TransferTest, RefusedConnectionIsLoggedInChinese)
+{
+    TJob* job = AddSearchJob("http://127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort()) + "/song.mp3");
+    job = Finished(0);
+    const auto log = LogTexts(*job->Entry);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("下载失败，错误信息：(0)连接被拒绝（", 0) == 0;
+    })) << ::testing::PrintToString(log);
 }
 
 TEST(TargetFile, NameRules)
