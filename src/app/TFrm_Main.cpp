@@ -28,6 +28,7 @@
 #include "app/WindowPlacement.h"
 #include "lists/ChartCache.h"
 #include "platform/DateTime.h"
+#include "platform/HttpClient.h"
 #include "service/ConfigInfo.h"
 #include "service/SiteRules.h"
 #include "ui_TFrm_Main.h"
@@ -452,6 +453,8 @@ void TFrm_Main::PlaceProgressBar() {
 void TFrm_Main::LoadConfig() {
     int item = ui->rg_type->ItemIndex();
     ::LoadConfig(ConfigInfo, ConfigFilePath(), item);
+    // The proxy the user set applies to every connection from now on.
+    HttpClient::SetProxy(HttpProxyOf(ConfigInfo.Proxy));
     ui->rg_type->SetItemIndex(item);
     ui->edt_dir->setText(QString::fromStdString(ConfigInfo.SaveDir));
 }

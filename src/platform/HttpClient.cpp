@@ -167,6 +167,55 @@ size_t OnBody(char* data, size_t, size_t size, void* user)
 
 }  // namespace
 
+namespace {
+
+std::mutex& ProxyMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+HttpProxy& ProxySetting()
+{
+    static HttpProxy proxy;
+    return proxy;
+}
+
+HttpProxy CurrentProxy()
+{
+    std::lock_guard lock(ProxyMutex());
+    return ProxySetting();
+}
+
+// The user's proxy for every address (even loopback), or none at all: an empty proxy switches off
+// the environment's, and "*" bypasses whatever remains.
+void UseProxy(CURL* easy, const HttpProxy& proxy)
+{
+    if (!proxy.use || proxy.host.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+        return;
+    }
+    constexpr std::string_view kSocks = "socks5://";
+    const bool socks = proxy.host.compare(0, kSocks.size(), kSocks) == 0;
+    const std::string host = socks ? proxy.host.substr(kSocks.size()) : proxy.host;
+    const std::string address = (socks ? "socks5h://" : "http://") + host + ":" + std::to_string(proxy.port);
+    curl_easy_setopt(easy, CURLOPT_PROXY, address.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+    if (proxy.needPassword) {
+        curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, proxy.userName.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, proxy.password.c_str());
+    }
+}
+
+}  // namespace
+
+void HttpClient::SetProxy(const HttpProxy& proxy)
+{
+    std::lock_guard lock(ProxyMutex());
+    ProxySetting() = proxy;
+}
+
 HttpClient::HttpClient() : d(std::make_unique<Impl>()) { GlobalInitOnce(); }
 
 HttpClient::~HttpClient() = default;
@@ -209,9 +258,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
     const auto deadline = Clock::now() + std::chrono::milliseconds(request.totalTimeoutMs);
 
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    // No proxy at all: an empty proxy switches off the environment's, "*" bypasses whatever remains.
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+    UseProxy(easy, CurrentProxy());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);   // followed here, so each location is seen
     curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent == HttpRequest::Agent::HtmlCopy ? kHtmlCopyAgent : kIcsAgent);

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP over libcurl, one easy handle per Perform. Never uses a proxy (not even from the environment).
+// HTTP over libcurl, one easy handle per Perform. Uses the proxy the user set (SetProxy), never one
+// from the environment.
 // URLs are sent through EncodeUrlForService, so blanks and non-ASCII characters reach the service
 // as percent-encoded GB18030 bytes.
 #include <atomic>
@@ -19,6 +20,16 @@ struct HttpRequest {
     long lowSpeedSeconds = 60;    // transport gives up after this long below 1 byte/s (0: never)
     long totalTimeoutMs = 0;      // the whole exchange, redirects included, ends by then (0: no deadline)
     long long maxBodyBytes = 0;   // a larger body (announced or received) ends the transfer (0: no ceiling)
+};
+
+// The proxy every request goes through. `host` is a name or address; written "socks5://host" it
+// names a SOCKS5 proxy (names resolved by the proxy), else an HTTP proxy.
+struct HttpProxy {
+    bool use = false;
+    std::string host;
+    int port = 0;
+    bool needPassword = false;
+    std::string userName, password;
 };
 
 struct HttpResult {
@@ -43,6 +54,9 @@ public:
     std::function<void(int status, const std::string& reason, long long length)> onDocBegin; // final response headers
     std::function<bool(const char* data, size_t size)> onData;                       // false aborts
     HttpResult Perform(const HttpRequest& request);
+
+    // Thread-safe; applies to every request started afterwards, of every client.
+    static void SetProxy(const HttpProxy& proxy);
 
     // Thread-safe. Abort takes effect at once, even on a stalled connection, and for good: a later
     // Perform returns aborted without connecting.

@@ -77,3 +77,14 @@ std::string DefaultSaveDir() {
     const char* home = std::getenv("HOME");
     return WithSlash(home && *home ? home : "/");
 }
+
+HttpProxy HttpProxyOf(const TProxyInfo& proxy) {
+    HttpProxy out;
+    out.use = proxy.UseProxy;
+    out.host = proxy.Host;
+    out.port = proxy.Port;
+    out.needPassword = proxy.NeedPwd;
+    out.userName = proxy.UserName;
+    out.password = proxy.Password;
+    return out;
+}

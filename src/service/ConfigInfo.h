@@ -4,6 +4,7 @@
 #include <string>
 #include "platform/DateTime.h"
 #include "platform/FontRecord.h"
+#include "platform/HttpClient.h"
 
 struct TProxyInfo {
     bool UseProxy = false;
@@ -13,6 +14,9 @@ struct TProxyInfo {
     std::string Host;
     int32_t Port = 0;
 };
+
+// The proxy settings as the connections take them.
+HttpProxy HttpProxyOf(const TProxyInfo& proxy);
 
 struct TConfigInfo {
     std::string SaveDir;

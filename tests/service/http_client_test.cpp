@@ -8,6 +8,8 @@
 
 #include "platform/HttpClient.h"
 #include "support/FixtureHttpServer.h"
+#include "support/ScopedEnv.h"
+#include "support/Socks5Proxy.h"
 
 using namespace std::chrono_literals;
 
@@ -278,4 +280,84 @@ TEST(HttpClient, TotalDeadlineAndBodyCeilingEndTheTransferAndSayWhich)
         EXPECT_LE(r.body.size() + delivered, 4096u);
         if (c.bound == Bound::None) EXPECT_EQ(r.body, std::string(4096, 'x'));
     }
+}
+
+// The user's proxy carries every request, with its credentials when it needs them; switched off,
+// requests go direct even with the environment's proxy variables set.
+class HttpClientProxy : public ::testing::Test {
+protected:
+    void TearDown() override { HttpClient::SetProxy({}); }
+
+    static HttpProxy Proxy(const std::string& host, int port, const std::string& user = {},
+                           const std::string& password = {})
+    {
+        HttpProxy p;
+        p.use = true;
+        p.host = host;
+        p.port = port;
+        p.needPassword = !user.empty();
+        p.userName = user;
+        p.password = password;
+        return p;
+    }
+
+    FixtureHttpServer origin;
+    void SetUp() override { origin.Route("/song", FixtureResponse::Text("direct")); }
+};
+
+TEST_F(HttpClientProxy, HttpProxyTakesEveryRequestWithOrWithoutCredentials)
+{
+    FixtureHttpServer proxy;
+    const std::string target = origin.Url("/song");
+    proxy.Route(target, [](const FixtureRequest& r) {
+        return FixtureResponse::Text("via proxy " + r.Header("proxy-authorization"));
+    });
+    const struct {
+        std::string user, password, body;
+    } cases[] = {
+        {"", "", "via proxy "},
+        {"user", "secret", "via proxy Basic dXNlcjpzZWNyZXQ="},
+    };
+    for (const auto& c : cases) {
+        HttpClient::SetProxy(Proxy("127.0.0.1", proxy.Port(), c.user, c.password));
+        const HttpResult result = HttpClient().Perform(Get(target));
+        EXPECT_TRUE(result.transportOk) << result.error;
+        EXPECT_EQ(result.body, c.body);
+    }
+    EXPECT_EQ(origin.Requests().size(), 0u);
+    ASSERT_EQ(proxy.Requests().size(), 2u);
+    EXPECT_EQ(proxy.Requests()[0].target, target);
+}
+
+TEST_F(HttpClientProxy, Socks5ProxyRelaysAndChecksItsLogin)
+{
+    Socks5Proxy socks("user", "secret");
+    HttpClient::SetProxy(Proxy("socks5://127.0.0.1", socks.Port(), "user", "secret"));
+    HttpResult result = HttpClient().Perform(Get(origin.Url("/song")));
+    EXPECT_EQ(result.body, "direct");
+    EXPECT_EQ(socks.Connections(), 1);
+    EXPECT_EQ(origin.Requests().size(), 1u);
+
+    HttpClient::SetProxy(Proxy("socks5://127.0.0.1", socks.Port(), "user", "wrong"));
+    result = HttpClient().Perform(Get(origin.Url("/song")));
+    EXPECT_FALSE(result.transportOk);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(socks.Refused(), 1);
+    EXPECT_EQ(origin.Requests().size(), 1u);
+}
+
+TEST_F(HttpClientProxy, RefusingProxyFailsWithItsReasonAndOffMeansDirect)
+{
+    HttpClient::SetProxy(Proxy("127.0.0.1", FixtureHttpServer::RefusedPort()));
+    const HttpResult refused = HttpClient().Perform(Get(origin.Url("/song")));
+    EXPECT_FALSE(refused.transportOk);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_EQ(origin.Requests().size(), 0u);
+
+    FixtureHttpServer environmentProxy;
+    const std::string proxyUrl = "http://127.0.0.1:" + std::to_string(environmentProxy.Port());
+    ScopedEnv http("http_proxy", proxyUrl.c_str()), all("ALL_PROXY", proxyUrl.c_str());
+    HttpClient::SetProxy({});
+    EXPECT_EQ(HttpClient().Perform(Get(origin.Url("/song"))).body, "direct");
+    EXPECT_EQ(environmentProxy.Requests().size(), 0u);
 }
