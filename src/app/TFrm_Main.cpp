@@ -2,7 +2,6 @@
 
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <unistd.h>
 
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -17,7 +16,6 @@
 #include <QWidgetAction>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "app/ConfigStore.h"
@@ -53,20 +51,6 @@ void Guarded(QWidget* owner, Fn&& fn) {
 }
 
 }  // namespace
-
-std::string ProgramFolder() {
-    namespace fs = std::filesystem;
-    const std::string exeDir = QCoreApplication::applicationDirPath().toStdString();
-    if (!exeDir.empty() && access(exeDir.c_str(), W_OK) == 0)
-        return exeDir + "/";
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    fs::path base = data && *data ? fs::path(data) : fs::path(home ? home : "/tmp") / ".local/share";
-    fs::path dir = base / "vorlo";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return dir.string() + "/";
-}
 
 bool NetworkPresent() {
     ifaddrs* list = nullptr;

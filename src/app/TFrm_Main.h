@@ -185,8 +185,6 @@ private:
 // The global reference to the one main window while it exists.
 extern TFrm_Main* Frm_Main;
 
-// The executable's folder when writable, else the program's folder under $XDG_DATA_HOME; ends in "/".
-std::string ProgramFolder();
 // At least one network interface other than loopback is up.
 bool NetworkPresent();
 // The start-up freshness test: whole days since lastTime (toward zero, negative for a future

@@ -44,19 +44,19 @@ std::string UserDataFolder() {
     return WithSlash(dir.string());
 }
 
-std::string FindAppDir() {
+std::string& AppDirValue() {
+    static std::string dir = ProgramFolder();
+    return dir;
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
     std::string exeDir = ExecutableFolder();
     if (!exeDir.empty() && access(exeDir.c_str(), W_OK) == 0)
         return exeDir;
     return UserDataFolder();
 }
-
-std::string& AppDirValue() {
-    static std::string dir = FindAppDir();
-    return dir;
-}
-
-}  // namespace
 
 const std::string& AppDir() {
     return AppDirValue();

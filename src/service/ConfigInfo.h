@@ -45,6 +45,9 @@ struct TConfigInfo {
 
 extern TConfigInfo ConfigInfo;
 // The program's folder with a trailing "/": the executable's folder when writable, else the XDG data folder.
+// The executable's folder when writable, else the program's folder under $XDG_DATA_HOME (an
+// absolute one; else ~/.local/share), created; ends in "/".
+std::string ProgramFolder();
 const std::string& AppDir();
 void SetAppDir(const std::string& dir);   // tests point it at a temporary folder
 // The save folder when the settings name none, with a trailing "/": the user's music folder, created
