@@ -19,12 +19,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLO_ASAN=ON \
   -DVORLO_BUILD_BENCH=OFF -DVORLO_BUILD_FLASH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${tests[@]}" vorlo-demo-service
 
-scratch=$(mktemp -d /tmp/vorlo-asan.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_CACHE_HOME=$scratch/cache XDG_DATA_HOME=$scratch/data
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+source scripts/test-env.sh
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/asan-leaks.supp:print_suppressions=0}
 

@@ -6,12 +6,7 @@ scripts/setup.sh
 scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 
-scratch=$(mktemp -d /tmp/vorlo-test.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_CACHE_HOME=$scratch/cache XDG_DATA_HOME=$scratch/data
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+source scripts/test-env.sh
 
 status=0
 # First the threaded tests under AddressSanitizer (ASAN=0 skips it) and a minute of fuzzing per
