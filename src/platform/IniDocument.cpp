@@ -133,17 +133,33 @@ IniDocument IniDocument::Load(const std::string& path)
     return Parse(bytes);
 }
 
+IniDocument IniDocument::Parse(std::string_view bytes)
+{
+    return TryParse(bytes).value_or(IniDocument());
+}
+
 IniDocument IniDocument::LoadForWrite(const std::string& path)
 {
     std::string bytes;
     bool missing = false;
-    if (ReadWholeFile(path, bytes, &missing, kMaxIniFileBytes)) return Parse(bytes);
-    if (missing) return IniDocument();
+    if (ReadWholeFile(path, bytes, &missing, kMaxIniFileBytes)) {
+        if (std::optional<IniDocument> doc = TryParse(bytes)) return std::move(*doc);
+    } else if (missing) {
+        return IniDocument();
+    }
     throw IniWriteError(path);
 }
 
-IniDocument IniDocument::Parse(std::string_view bytes)
+std::optional<IniDocument> IniDocument::TryParse(std::string_view bytes)
 {
+    size_t lines = 0;
+    bool inLine = false;
+    for (const char c : bytes) {
+        const bool lineEnd = c == '\n' || c == '\r';
+        if (lineEnd && inLine && ++lines > kMaxIniLines) return std::nullopt;
+        inLine = !lineEnd;
+    }
+    if (inLine && ++lines > kMaxIniLines) return std::nullopt;
     const std::string text = DecodeFileText(bytes);
     IniDocument doc;
     const size_t firstBreak = text.find('\n');

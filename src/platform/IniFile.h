@@ -4,6 +4,7 @@
 // section appended, the file's own line ends kept. Files are UTF-8; a file that is not valid UTF-8
 // is read as GBK. Each write replaces the file whole (temporary file and rename).
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@
 // Files larger than this are not read: they load as unreadable (an empty document, and a write
 // to them fails rather than replacing them).
 inline constexpr size_t kMaxIniFileBytes = size_t(4) << 20;
+// Nor are files of more lines than this (not counting empty ones): each line costs far more than its
+// bytes, so a file of tiny lines ("[]" over and over) would cost a hundred times its size.
+inline constexpr size_t kMaxIniLines = 100000;
 
 // The whole file in memory, for callers that change many keys and save once.
 class IniDocument {
@@ -24,7 +28,8 @@ public:
     // For a change that is saved back: a missing file gives an empty document, one that exists but
     // cannot be read throws IniWriteError, so it is never replaced by a file of defaults.
     static IniDocument LoadForWrite(const std::string& path);
-    static IniDocument Parse(std::string_view bytes);   // UTF-8, or GBK when not valid UTF-8
+    // UTF-8, or GBK when not valid UTF-8. More than kMaxIniLines lines give an empty document.
+    static IniDocument Parse(std::string_view bytes);
     // Throws IniWriteError ("Unable to write to %s") when the file cannot be written.
     void Save(const std::string& path, FileAccess access = FileAccess::Keep) const;
 
@@ -68,6 +73,7 @@ private:
         std::unordered_map<std::string, size_t> keys;       // lower-case key name -> first line holding it
         void Index();
     };
+    static std::optional<IniDocument> TryParse(std::string_view bytes);   // nullopt: too many lines
     const Section* FindSection(std::string_view section) const;
     Section& SectionForWrite(std::string_view section);
     const std::string* FindLine(std::string_view section, std::string_view key) const;

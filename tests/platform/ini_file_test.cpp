@@ -268,3 +268,23 @@ TEST(IniFile, LineBreakFloodCostsAboutItsOwnSize)
         EXPECT_EQ(doc.ReadSectionKeys("A"), (std::vector<std::string>{"k", "j"}));
     }
 }
+
+// Tiny lines cost far more than their bytes (a section per "[]"): a file of more lines than any
+// settings, cache or association file has is unreadable, and memory stays a small multiple of size.
+TEST(IniFile, FloodOfTinyLinesIsRefusedWithinMemory)
+{
+    TempFolder dir;
+    for (const std::string line : {"[]\n", "[n]\r\n", "a\n"}) {
+        std::string text = "[A]\nk=1\n";
+        while (text.size() + line.size() <= kMaxIniFileBytes) text += line;
+        const std::string path = dir.Write("flood.ini", text);
+        IniDocument doc;
+        EXPECT_LT(PeakMemoryGrowth([&] { doc = IniDocument::Load(path); }), 5 * text.size()) << line;
+        EXPECT_FALSE(doc.HasSection("A")) << line;
+        EXPECT_THROW(IniFile(path).WriteString("A", "j", "2"), IniWriteError) << line;
+        EXPECT_EQ(TempFolder::Read(path), text);
+    }
+    std::string within = "[A]\nk=1\n";
+    for (size_t i = 2; i < kMaxIniLines; ++i) within += "a\n";
+    EXPECT_TRUE(IniDocument::Parse(within).HasKey("A", "k"));
+}
