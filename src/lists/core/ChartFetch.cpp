@@ -1,4 +1,4 @@
-#include "lists/ChartFetch.h"
+#include "lists/core/ChartFetch.h"
 
 #include "platform/RegExprBudget.h"
 #include "service/WebHelpers.h"
