@@ -222,8 +222,8 @@ private slots:
         ServeRows(rows);
         edt->setText("x");
         view->btn_searchClick();
-        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
         QVERIFY(WaitIdle());
+        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
         QCOMPARE(found->rowCount(), 3);
     }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "lists/core/ChartFetch.h"
+#include "lists/core/RulesFile.h"
 #include "lists/core/RunOnWorker.h"
 #include "lists/core/TGetTopThread.h"
 #include "platform/DateTime.h"
@@ -16,8 +17,6 @@
 #include "service/WebHelpers.h"
 
 namespace {
-std::string RulesPath() { return AppDir() + "SysCon.ini"; }
-
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);
@@ -30,17 +29,22 @@ struct ChartLoad {
     std::string error;      // a broken pattern of the rules file, an unwritable rules file
 };
 
-// The web fetch with the rules file in place for it: the user's own, or the built-in rules written
-// for this fetch. The file is gone afterwards either way.
+// The web fetch with the rule from the rules file: the user's own, or the built-in rules written
+// for this load. The file is gone once the rule is read; the page comes after.
 void LoadFromWeb(const std::string& rules, const ServiceHosts& hosts, int chart, TSongSInfo& list) {
-    if (!FileExists(rules)) WriteBuiltInRules(rules, hosts);
-    try {
-        FetchChart(rules, chart, list);
-    } catch (...) {
+    ChartRule rule;
+    {
+        RulesFileUse use(RulesFileMutex());
+        try {
+            if (!FileExists(rules)) WriteBuiltInRules(rules, hosts);
+            rule = ReadChartRule(rules, chart);
+        } catch (...) {
+            DeletePath(rules, false);
+            throw;
+        }
         DeletePath(rules, false);
-        throw;
     }
-    DeletePath(rules, false);
+    FetchChart(rule, chart, list);
 }
 }  // namespace
 
@@ -73,7 +77,7 @@ void ChartController::Open(int chart) {
     }
     RunOnWorker(
         this,
-        [list = ChartLists[static_cast<size_t>(chart)], chart, cache = ChartCachePath(chart), rules = RulesPath(),
+        [list = ChartLists[static_cast<size_t>(chart)], chart, cache = ChartCachePath(chart), rules = RulesFilePath(),
          hosts = DefaultHosts()]() mutable {
             ChartLoad load{std::move(list)};
             try {
@@ -103,7 +107,7 @@ void ChartController::RefreshShown() {
     emit statusChanged(QStringLiteral("正在加载数据,请稍候..."));
     RunOnWorker(
         this,
-        [chart, cache = ChartCachePath(chart), folder = ChartCacheFolder(), rules = RulesPath(), hosts = DefaultHosts()] {
+        [chart, cache = ChartCachePath(chart), folder = ChartCacheFolder(), rules = RulesFilePath(), hosts = DefaultHosts()] {
             ChartLoad load;
             try {
                 LoadFromWeb(rules, hosts, chart, load.list);
@@ -148,7 +152,7 @@ void ChartController::ShowChart(int chart) {
 }
 
 void ChartController::StartupRefresh() {
-    const std::string rules = RulesPath();
+    const std::string rules = RulesFilePath();
     if (!FileExists(rules)) WriteBuiltInRules(rules, DefaultHosts());
     if (!ChartRefreshEvent) ChartRefreshEvent = std::make_shared<AutoResetEvent>(true);
     const uint64_t generation = BeginLoad();
@@ -196,7 +200,10 @@ void ChartController::RefreshEnded(TChartLists charts, bool cacheSaved, const st
             // An unwritable settings file is reported by the exit's save.
         }
     }
-    DeletePath(rules, false);
+    {
+        RulesFileUse use(RulesFileMutex());
+        DeletePath(rules, false);
+    }
     ChartRefreshEvent.reset();
     emit refreshFinished();
     EndLoad();

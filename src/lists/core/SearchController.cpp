@@ -2,19 +2,19 @@
 
 #include <exception>
 
+#include "lists/core/RulesFile.h"
 #include "lists/core/RunOnWorker.h"
 #include "lists/core/SearchParse.h"
 #include "lists/core/TextTrim.h"
 #include "platform/IniFile.h"
-#include "service/ConfigInfo.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
 
 namespace {
 // A rules file of the user's never serves the search: the built-in rules replace it.
-std::string ReadSearchPattern() {
-    const std::string rules = AppDir() + "SysCon.ini";
-    WriteBuiltInRules(rules, DefaultHosts());
+std::string ReadSearchPattern(const std::string& rules, const ServiceHosts& hosts) {
+    RulesFileUse use(RulesFileMutex());
+    WriteBuiltInRules(rules, hosts);
     const std::string pattern = IniFile(rules).ReadString("SearchEx", "Ex", "");
     DeletePath(rules, false);
     return pattern;
@@ -41,27 +41,21 @@ void SearchController::Start(const QString& typed, int typeItem) {
     }
     emit statusChanged(QStringLiteral("正在搜索，请稍候..."));
 
-    std::string pattern;
-    try {
-        pattern = ReadSearchPattern();
-    } catch (const std::exception& e) {
-        emit messageRequested(QString::fromStdString(e.what()));
-        End();
-        return;
-    }
-    if (pattern.empty()) {
-        emit statusChanged(QStringLiteral("搜索失败，原因未知。"));
-        End();
-        return;
-    }
-
     // The list shows no rows of the last search while this one runs.
     results_->Clear();
-    const std::string url = SearchPageUrl(DefaultHosts(), keyword, FormatFilterOfItem(typeItem));
+    const ServiceHosts hosts = DefaultHosts();
+    const std::string url = SearchPageUrl(hosts, keyword, FormatFilterOfItem(typeItem));
     RunOnWorker(
         this,
-        [url, pattern] {
+        [url, hosts, rules = RulesFilePath()] {
             Outcome outcome;
+            try {
+                outcome.pattern = ReadSearchPattern(rules, hosts);
+            } catch (const std::exception& e) {
+                outcome.error = e.what();
+                return outcome;
+            }
+            if (outcome.pattern.empty()) return outcome;
             std::string page;
             try {
                 page = FetchPageText(url);
@@ -70,7 +64,7 @@ void SearchController::Start(const QString& typed, int typeItem) {
             }
             outcome.pageArrived = !page.empty();
             try {
-                if (outcome.pageArrived) ParseSearchPage(pattern, page, outcome.rows);
+                if (outcome.pageArrived) ParseSearchPage(outcome.pattern, page, outcome.rows);
             } catch (const std::exception&) {
                 // a pattern the engine refuses gives the rows found so far
             }
@@ -80,6 +74,16 @@ void SearchController::Start(const QString& typed, int typeItem) {
 }
 
 void SearchController::Finish(const Outcome& outcome) {
+    if (!outcome.error.empty()) {
+        emit messageRequested(QString::fromStdString(outcome.error));
+        End();
+        return;
+    }
+    if (outcome.pattern.empty()) {
+        emit statusChanged(QStringLiteral("搜索失败，原因未知。"));
+        End();
+        return;
+    }
     if (outcome.rows.Count() == 0) {
         emit statusChanged(outcome.pageArrived ? QStringLiteral("没有找到相关歌曲。") : QStringLiteral("搜索失败。"));
         End();

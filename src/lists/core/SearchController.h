@@ -1,10 +1,12 @@
 #pragma once
-// The keyword search without widgets: checks the keyword, reads the search-row pattern, fetches and
-// parses the result page on a worker and fills the result model in one reset. One search at a time;
+// The keyword search without widgets: checks the keyword; on a worker it reads the search-row
+// pattern from the rules file, fetches and parses the result page; then it fills the result model
+// in one reset. One search at a time;
 // a start while one runs is refused. Statuses, in order: "正在搜索，请稍候...", then "找到 N 首歌曲。",
 // "没有找到相关歌曲。" or "搜索失败。".
 #include <QObject>
 #include <QString>
+#include <string>
 
 #include "lists/core/SongListModel.h"
 
@@ -28,6 +30,8 @@ signals:
 
 private:
     struct Outcome {
+        std::string error;     // the rules file could not be written
+        std::string pattern;   // empty: the rules hold no search-row pattern
         TSongSInfo rows;
         bool pageArrived = false;
     };
