@@ -175,7 +175,7 @@ void ChartController::StartupRefresh() {
         const bool done = !reports.isEmpty() && reports.back().kind == RefreshReport::Kind::Done;
         RefreshEnded(done ? reports.back().charts : ChartLists, done && reports.back().cacheSaved, rules);
     });
-    watcher->setFuture(QtConcurrent::run([worker](QPromise<RefreshReport>& promise) {
+    watcher->setFuture(QtConcurrent::run(ListsWorkerPool(), [worker](QPromise<RefreshReport>& promise) {
         TGetTopThread copy = worker;
         copy.Execute(promise);
     }));

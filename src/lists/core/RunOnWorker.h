@@ -1,12 +1,20 @@
 #pragma once
-// Runs work on Qt's thread pool and hands its value to done on the owner's thread, by a queued
-// signal. done never runs once the owner is gone. The work must capture values only: it runs on
-// another thread while the window goes on.
+// Runs work on the lists' thread pool and hands its value to done on the owner's thread, by a
+// queued signal. done never runs once the owner is gone. The work must capture values only: it
+// runs on another thread while the window goes on.
 #include <QFutureWatcher>
 #include <QObject>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <type_traits>
 #include <utility>
+
+// A pool of its own, never destroyed: the program's end waits for the application's global pool,
+// and must not wait for a fetch that is still running.
+inline QThreadPool* ListsWorkerPool() {
+    static QThreadPool* pool = new QThreadPool;
+    return pool;
+}
 
 template <class Work, class Done>
 void RunOnWorker(QObject* owner, Work work, Done done) {
@@ -16,5 +24,5 @@ void RunOnWorker(QObject* owner, Work work, Done done) {
         watcher->deleteLater();
         done(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(ListsWorkerPool(), std::move(work)));
 }
