@@ -15,8 +15,8 @@
 #include <map>
 #include <thread>
 
-#include "lists/ChartCache.h"
-#include "lists/ChartFetch.h"
+#include "lists/core/ChartCache.h"
+#include "lists/core/ChartFetch.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 #include "service/ConfigInfo.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "lists/ChartFetch.h"
+#include "lists/core/ChartFetch.h"
 #include "platform/TextCodec.h"
 #include "service/SiteRules.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lists/SearchParse.h"
+#include "lists/core/SearchParse.h"
 #include "platform/TextCodec.h"
 #include "service/SiteRules.h"
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string pattern = SearchRowPattern(DefaultHosts());
     const std::string page = Gb18030ToUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
     TSongSInfo results;
-    ParseSearchPage(pattern, page, results, nullptr);
+    ParseSearchPage(pattern, page, results);
     for (int i = 0; i < results.Count(); ++i)
         if (results[i]->Addresses.size() != 1) std::abort();   // a search row brings one address
     return 0;

@@ -24,7 +24,8 @@
 #include "app/TAboutBox.h"
 #include "app/TFrm_Wiz.h"
 #include "app/WindowPlacement.h"
-#include "lists/ChartCache.h"
+#include "lists/core/ChartCache.h"
+#include "lists/core/SongListModel.h"
 #include "platform/DateTime.h"
 #include "platform/HttpClient.h"
 #include "service/ConfigInfo.h"
@@ -120,6 +121,10 @@ void TFrm_Main::BuildForm() {
     ui->spl3->setSizes({230, 61, 200});
     TrackSplitters(Splitters());
 
+    chartSongs = new SongListModel(SongListModel::Kind::Chart, this);
+    foundSongs = new SongListModel(SongListModel::Kind::Search, this);
+    ui->lv_top->setModel(chartSongs);
+    ui->lv_Search->setModel(foundSongs);
     SetColumnWidths();
     ApplyActionImages();
     BuildToolBars();
@@ -141,7 +146,7 @@ std::vector<TClickLabel*> TFrm_Main::ChartLabels() const {
 }
 
 void TFrm_Main::SetColumnWidths() {
-    struct Widths { QTreeWidget* list; std::vector<int> widths; };
+    struct Widths { QTreeView* list; std::vector<int> widths; };
     const Widths all[] = {
         {ui->lv_top, {50, 150, 80, 250}},
         {ui->lv_Search, {100, 60, 100, 50, 50, 50, 200}},

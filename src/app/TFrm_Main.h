@@ -20,6 +20,7 @@ class QMenu;
 class QUrl;
 class QSplitter;
 class QSystemTrayIcon;
+class SongListModel;
 class TClickLabel;
 
 class TFrm_Main : public QMainWindow {
@@ -43,6 +44,10 @@ public:
     // pm_list's item for Act_Del, carrying its own key Del (only while lv_list has the focus); it
     // triggers Act_Del.
     QAction* pm_list_Del = nullptr;
+
+    // The rows lv_top and lv_Search show (the chart shown, the search result); made with the form.
+    SongListModel* chartSongs = nullptr;
+    SongListModel* foundSongs = nullptr;
 
     // The ten chart labels in chart order (Tag 0 to 9): lb_t5, lb_t1, lb_xy ... Lb_Flash.
     std::vector<TClickLabel*> ChartLabels() const;
@@ -68,7 +73,7 @@ public:
         return nullptr;
     }
 
-    // ---- Posted window messages (WM_TRANSFER_DONE 1125, WM_ADDRESS_DONE 1126, WM_SEARCH_DONE 1127).
+    // ---- Posted window messages (WM_TRANSFER_DONE 1125, WM_ADDRESS_DONE 1126).
     using MessageHandler = std::function<void(intptr_t wParam, intptr_t lParam)>;
     void SetMessageHandler(int msg, MessageHandler handler);
 
@@ -88,8 +93,8 @@ public:
     // (also used by Act_Opt). Filled with the settings wizard TFrm_Wiz at construction.
     std::function<bool()> showWizard;
     // The chart refresh when the cache is stale or chart 1's file is missing: writes SysCon.ini
-    // when missing, starts the worker, holds the window in the modal wait window until the worker
-    // is done, deletes SysCon.ini. pbar has been placed over status panel 1 before the call.
+    // when missing, starts the worker and shows the modal wait window without waiting; the worker's
+    // end closes it and deletes SysCon.ini. pbar has been placed over status panel 1 before the call.
     std::function<void()> startupChartRefresh;
     // Minimize: true while downloads run (RunningJobs > 0); the tray icon then animates.
     std::function<bool()> jobsRunning;

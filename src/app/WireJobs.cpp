@@ -10,7 +10,6 @@
 #include "jobs/TFrm_del.h"
 #include "jobs/TJobCreation.h"
 #include "jobs/TJobList.h"
-#include "lists/TChartPart.h"
 #include "lists/TSearchPart.h"
 #include "ui_TFrm_Main.h"
 #include "widgets/RadioGroup.h"
@@ -72,14 +71,17 @@ void WireJobs(TFrm_Main& f)
     pm->addActions({D5, A7});
     QObject::connect(pm, &QMenu::aboutToShow, list, [list, P5, P6, K2, D5] { list->pm_jobPopup(P5, P6, K2, D5); });
 
-    auto* creation = f.AddPart(std::make_unique<TJobCreation>(jobs, ui->nb1, ui->lv_top, ui->lv_Search));
-    if (auto* search = f.Part<TSearchPart>())
-        creation->searchRowOfItem = [search](QTreeWidgetItem* item) { return search->RowOfItem(item); };
-    if (auto* charts = f.Part<TChartPart>())
-        creation->topRowOfItem = [charts](QTreeWidgetItem* item) { return charts->RowOfItem(item); };
-    creation->formatItem = [rg = ui->rg_type] { return rg->ItemIndex(); };
-    creation->showStatus = [stat = ui->stat1](const QString& text) { stat->SetPanelText(0, text); };
-    QObject::connect(ui->Act_Down, &QAction::triggered, creation, [creation] { creation->A5Click(); });
-    for (QTreeWidget* songs : {ui->lv_top, ui->lv_Search})
-        QObject::connect(songs, &QTreeWidget::itemDoubleClicked, creation, [creation] { creation->A5Click(); });
+    // Job creation takes the songs the lists hand over, with their row identities.
+    auto* creation = f.AddPart(std::make_unique<TJobCreation>(jobs));
+    QObject::connect(creation, &TJobCreation::statusChanged, creation,
+                     [stat = ui->stat1](const QString& text) { stat->SetPanelText(0, text); });
+    if (auto* search = f.Part<TSearchPart>()) {
+        QObject::connect(ui->Act_Down, &QAction::triggered, search, [search] { search->ChooseSelectedSongs(); });
+        QObject::connect(search, &TSearchPart::songsChosen, creation,
+                         [creation, rg = ui->rg_type](const std::vector<SongListModel::Entry>& songs, bool fromSearch) {
+                             std::vector<TChosenSong> chosen;
+                             for (const SongListModel::Entry& e : songs) chosen.push_back({e.song, e.identity});
+                             creation->AddJobs(chosen, fromSearch, rg->ItemIndex());
+                         });
+    }
 }

@@ -12,7 +12,7 @@
 #include "app/SessionEnd.h"
 #include "app/TFrm_Main.h"
 #include "app/Wiring.h"
-#include "lists/ChartCache.h"
+#include "lists/core/ChartCache.h"
 #include "service/ConfigInfo.h"
 #include "service/LeftoverFiles.h"
 

@@ -1,39 +1,32 @@
 #pragma once
-// Turns the selected rows of the song list on screen (lv_top or lv_Search) into download jobs.
+// Turns songs chosen on a song list (lv_top or lv_Search) into download jobs. The songs come as
+// values with their row identities: a row that has a job gets no second one, while a refilled
+// list's rows are new rows.
 #include <QObject>
-#include <functional>
+#include <cstdint>
+#include <vector>
 
 #include "service/SongSearchInfo.h"
 
-class QStackedWidget;
 class QString;
-class QTreeWidget;
-class QTreeWidgetItem;
 class TJobList;
+
+struct TChosenSong {
+    TSongRow song;
+    uint64_t identity = 0;   // the row's identity in its list, for the whole run
+};
 
 class TJobCreation : public QObject {
     Q_OBJECT
 public:
-    TJobCreation(TJobList* jobs, QStackedWidget* nb1, QTreeWidget* lv_top, QTreeWidget* lv_Search, QObject* parent = nullptr);
+    explicit TJobCreation(TJobList* jobs, QObject* parent = nullptr);
 
-    // The song row behind an item of each list (from the lists' controllers).
-    std::function<TSongRow(QTreeWidgetItem*)> topRowOfItem;
-    std::function<TSongRow(QTreeWidgetItem*)> searchRowOfItem;
-    // The selected rg_type item, -1 for none.
-    std::function<int()> formatItem;
-    // The first panel of the status bar.
-    std::function<void(const QString&)> showStatus;
+    // One job per song whose row has none yet; formatItem: the selected rg_type item, -1 for none.
+    void AddJobs(const std::vector<TChosenSong>& songs, bool fromSearch, int formatItem);
+    bool RowHasJob(uint64_t identity) const;
 
-    void A5Click();
-    bool RowHasJob(QTreeWidgetItem* row) const;
-    void AddJob(QTreeWidgetItem* row, bool fromSearch);
-
-    // The identity of a list item for the whole run: a refilled list's items are new rows, even
-    // where an item happens to take the memory of an earlier one.
-    static uint64_t RowIdentity(QTreeWidgetItem* row);
+signals:
+    void statusChanged(const QString& text);   // a refused job's reason
 private:
     TJobList* jobs_;
-    QStackedWidget* nb1_;
-    QTreeWidget* lv_top_;
-    QTreeWidget* lv_Search_;
 };

@@ -19,15 +19,13 @@ TFrm_Wait::TFrm_Wait(QWidget* parent)
 
 TFrm_Wait::~TFrm_Wait() = default;
 
-void TFrm_Wait::ShowModal() {
-    if (!finished_) {
-        if (QWidget* owner = parentWidget()) {
-            const QRect area = owner->window()->frameGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
-        exec();
+void TFrm_Wait::ShowWhileWorking() {
+    if (finished_) return;
+    if (QWidget* owner = parentWidget()) {
+        const QRect area = owner->window()->frameGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    finished_ = false;
+    show();
 }
 
 void TFrm_Wait::Finish() {

@@ -1,7 +1,8 @@
 #pragma once
 // The wait window of the start-up chart refresh: borderless, half transparent, centred on its
-// parent. The refresh worker closes it; Finish before ShowModal makes ShowModal return at once, so
-// the start-up never waits on a window that nobody closes.
+// parent, modal to the application while it shows. ShowWhileWorking shows it and returns at once;
+// the refresh's end closes it with Finish. Finish before ShowWhileWorking keeps it hidden, so no
+// window stays up that nobody closes.
 #include <QDialog>
 #include <memory>
 
@@ -14,7 +15,7 @@ public:
     ~TFrm_Wait() override;
 
     void Arm() { finished_ = false; }     // before the worker starts
-    void ShowModal();                     // returns when Finish has been called
+    void ShowWhileWorking();              // shows it unless Finish came first; does not wait
     void Finish();                        // main thread
 
     std::unique_ptr<Ui::TFrm_Wait> ui;

@@ -1,64 +1,54 @@
 #pragma once
-// The keyword search: search start, the worker, the parse into SearchResults and the filling of
-// lv_Search; also the handlers of the song lists' pop-up menu that work on lv_top.
+// The song lists' commands on the window: the search edit and button start searches of the search
+// controller, lv_Search shows its model, and the pop-up menu's handlers (select all, open the
+// search page of one chart row). A download command or a double click hands the selected songs of
+// the shown list on, as values with their row identities.
 #include <QObject>
 #include <QString>
-#include <functional>
-#include "service/SongSearchInfo.h"
+#include <vector>
+
+#include "lists/core/SearchController.h"
 
 class QAction;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
+class QWidget;
 
 struct TSearchWidgets {
     QLineEdit* edt_search = nullptr;
     QPushButton* btn_search = nullptr;
-    QTreeWidget* lv_Search = nullptr;
-    QTreeWidget* lv_top = nullptr;
+    QTreeView* lv_Search = nullptr;
+    QTreeView* lv_top = nullptr;
     QStackedWidget* nb1 = nullptr;      // page 0 "Top", page 1 "Search"
-};
-
-struct TSearchHooks {
-    std::function<int()> typeItem;                     // item index of rg_type, -1 for none
-    std::function<void(const QString&)> setStatus;     // first panel of the status bar
 };
 
 class TSearchPart : public QObject {
     Q_OBJECT
 public:
-    TSearchPart(const TSearchWidgets& widgets, TSearchHooks hooks, QObject* parent = nullptr);
-
-    TSongSInfo SearchResults;
-    // Receiver of WM_SEARCH_DONE: this object unless the main window takes the message.
-    QObject* NotifyWindow = this;
-
-    bool Searching() const { return searching_; }
+    // search: the controller whose model lv_Search shows; it outlives this view.
+    TSearchPart(const TSearchWidgets& widgets, SearchController* search, QObject* parent = nullptr);
 
     void btn_searchClick();
     void edt_searchKeyUp(int key);
-    void SearchParse(const std::string& page, const std::string& pattern);   // main thread
-    void WmSearchDone(bool pageArrived);
     void A6Click();
     void U1Click();
-    void pm_downPopup(QTreeWidget* openedOn, QAction* openPage, QAction* separatorBefore);
+    void pm_downPopup(QWidget* openedOn, QAction* openPage, QAction* separatorBefore);
 
-    // The row behind an item of lv_Search (its index is stored in column 0); null for others.
-    TSongRow RowOfItem(QTreeWidgetItem* item) const;
+    // The selected rows of the list on the shown page, in list order.
+    std::vector<SongListModel::Entry> SelectedSongs() const;
+    // Emits songsChosen with the selected rows of the shown list.
+    void ChooseSelectedSongs();
+
+signals:
+    void searchRequested(const QString& keyword);   // the keyword as typed
+    void songsChosen(const std::vector<SongListModel::Entry>& songs, bool fromSearch);
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    void SetStatus(const QString& text) const;
-    void EndSearch();
-    std::string ReadSearchPattern() const;
-
     TSearchWidgets w_;
-    TSearchHooks hooks_;
-    bool searching_ = false;
     bool enterPressed_ = false;   // an Enter went down in edt_search
 };

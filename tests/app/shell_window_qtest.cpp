@@ -116,6 +116,10 @@ private slots:
         for (int i = 0; i < 8; ++i)
             QCOMPARE(lv->columnWidth(i), widths[i]);
         QCOMPARE(f->ui->lv_top->selectionMode(), QAbstractItemView::ExtendedSelection);
+        // The song lists keep their widths over their models (a model set later would reset them).
+        QCOMPARE(f->ui->lv_top->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("搜索地址"));
+        QCOMPARE(f->ui->lv_top->columnWidth(3), 250);
+        QCOMPARE(f->ui->lv_Search->columnWidth(6), 200);
 
         // Chart labels carry their chart number.
         const std::vector<TClickLabel*> labels = f->ChartLabels();

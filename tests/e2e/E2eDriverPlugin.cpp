@@ -72,7 +72,7 @@ private:
     }
 
     void Transfers(QWidget* main) {
-        auto* lvTop = main->findChild<QTreeWidget*>("lv_top");
+        auto* lvTop = main->findChild<QTreeView*>("lv_top");
         auto* lvDown = main->findChild<QTreeWidget*>("lv_down");
         switch (stage_) {
         case 0:   // the start-up refresh has come and gone: the cache is written, the wait window shut
@@ -84,11 +84,11 @@ private:
             }
             break;
         case 1:
-            if (lvTop->topLevelItemCount() >= 5) {
-                auto rowPoint = [lvTop](int i) { return lvTop->visualItemRect(lvTop->topLevelItem(i)).center(); };
+            if (lvTop->model()->rowCount() >= 5) {
+                auto rowPoint = [lvTop](int i) { return lvTop->visualRect(lvTop->model()->index(i, 0)).center(); };
                 QTest::mouseClick(lvTop->viewport(), Qt::LeftButton, {}, rowPoint(0));
                 QTest::mouseClick(lvTop->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(4));
-                Say(QString("%1 rows selected").arg(lvTop->selectedItems().size()));
+                Say(QString("%1 rows selected").arg(lvTop->selectionModel()->selectedRows().size()));
                 Later([main] { QTest::mouseClick(main->findChild<QWidget*>("btn_AddDown"), Qt::LeftButton); });
                 stage_ = 2;
             }

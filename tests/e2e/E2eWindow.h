@@ -19,6 +19,7 @@
 #include "app/TFrm_Main.h"
 #include "app/Wiring.h"
 #include "lists/TChartPart.h"
+#include "lists/core/SongListModel.h"
 #include "player/PlayerPart.h"
 #include "service/ConfigInfo.h"
 // ui_TFrm_Main.h: each test program includes it itself, so its form header is generated for it.
@@ -120,6 +121,37 @@ inline QTreeWidgetItem* FindRow(QTreeWidget* list, int column, const QString& te
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         if (list->topLevelItem(i)->text(column) == text) return list->topLevelItem(i);
     return nullptr;
+}
+
+// The same for the lists that are item views over models: rows are model indexes of column 0.
+inline QPoint RowPoint(QAbstractItemView* list, const QModelIndex& row) {
+    list->scrollTo(row);
+    return list->visualRect(row).center();
+}
+
+inline void ClickRow(QAbstractItemView* list, const QModelIndex& row, Qt::KeyboardModifiers mods = {}) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, RowPoint(list, row));
+}
+
+inline void DoubleClickRow(QAbstractItemView* list, const QModelIndex& row) {
+    const QPoint at = RowPoint(list, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// The first row whose column `column` reads `text` (invalid when none does).
+inline QModelIndex FindRow(QAbstractItemView* list, int column, const QString& text,
+                           Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+    const QAbstractItemModel* model = list->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, column).data().toString().compare(text, cs) == 0) return model->index(r, 0);
+    return {};
+}
+
+// The song behind a row of lv_top or lv_Search.
+inline TSongRow SongOfRow(QAbstractItemView* list, const QModelIndex& row) {
+    const auto* model = qobject_cast<const SongListModel*>(list->model());
+    return model && row.isValid() ? model->EntryAt(row.row()).song : nullptr;
 }
 
 // The lines of a job log (each "yyyy-mm-dd hh:nn:ss text") without their time.

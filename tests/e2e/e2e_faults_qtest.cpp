@@ -117,7 +117,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromStdString(appDir.File("Cache/Top1.ini"))) &&
                                      !f->Part<TChartPart>()->Frm_Wait->isVisible() && !f->tmr1.isActive(), 120000);
         Click(f->ChartLabels()[1]);   // 新歌TOP100: 月光下的约定 lists the mirrors "missing" and "good"
-        QTRY_VERIFY(f->ui->lv_top->topLevelItemCount() > 0);
+        QTRY_VERIFY(f->ui->lv_top->model()->rowCount() > 0);
     }
 
     void cleanup() {
@@ -164,9 +164,9 @@ private slots:
         QCOMPARE(ConfigInfo.SaveDir, save.Path());
 
         Ui::TFrm_Main* ui = f->ui.get();
-        QTreeWidgetItem* item = FindRow(ui->lv_top, 1, QStringLiteral("月光下的约定"));
-        QVERIFY(item);
-        const TSongRow row = f->Part<TChartPart>()->RowOfItem(item);
+        const QModelIndex item = FindRow(ui->lv_top, 1, QStringLiteral("月光下的约定"));
+        QVERIFY(item.isValid());
+        const TSongRow row = SongOfRow(ui->lv_top, item);
         const int songsBefore = ui->lv_list->topLevelItemCount();
         DoubleClickRow(ui->lv_top, item);
         auto ended = [&] {

@@ -56,11 +56,6 @@ void TypeInto(QWidget* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
-QTreeWidgetItem* FindTitle(QTreeWidget* list, int column, const QString& title) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(column).compare(title, Qt::CaseInsensitive) == 0) return list->topLevelItem(i);
-    return nullptr;
-}
 
 }  // namespace
 
@@ -154,13 +149,13 @@ private slots:
         Click(ui->edt_search);
         TypeChinese(ui->edt_search, QStringLiteral("童年的风筝"));
         QTest::keyClick(ui->edt_search, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_Search->topLevelItemCount(), 2, 60000);   // a slow and a good mirror
+        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_Search->model()->rowCount(), 2, 60000);   // a slow and a good mirror
         QCOMPARE(ui->nb1->currentIndex(), 1);
         shots.Take(f.get(), "search-results");
 
-        QTreeWidgetItem* fast = FindRow(ui->lv_Search, 5, QStringLiteral("快"));
-        QVERIFY(fast);
-        QCOMPARE(fast->text(0), QStringLiteral("童年的风筝"));
+        const QModelIndex fast = FindRow(ui->lv_Search, 5, QStringLiteral("快"));
+        QVERIFY(fast.isValid());
+        QCOMPARE(fast.data().toString(), QStringLiteral("童年的风筝"));
         const int lyricsSearches = service.CountRequests(kLyricsSearch);
         DoubleClickRow(ui->lv_Search, fast);
         QTRY_VERIFY_WITH_TIMEOUT(ui->lv_down->topLevelItemCount() == 1 || ui->lv_list->topLevelItemCount() == 1, 60000);
@@ -213,14 +208,14 @@ private slots:
         ClickTab(ui->pgc1, 0);
         const int chartPages = service.CountRequests("/list/newhits.html");
         Click(f->ChartLabels()[1]);   // 新歌TOP100, from the cache
-        QTRY_VERIFY(ui->lv_top->topLevelItemCount() > 0);
+        QTRY_VERIFY(ui->lv_top->model()->rowCount() > 0);
         QCOMPARE(ui->nb1->currentIndex(), 0);
         QCOMPARE(service.CountRequests("/list/newhits.html"), chartPages);
-        QTreeWidgetItem* moon = FindTitle(ui->lv_top, 1, QStringLiteral("月光下的约定"));
-        QTreeWidgetItem* sky = FindTitle(ui->lv_top, 1, QStringLiteral("Blue Sky 蓝天"));
-        QVERIFY(moon && sky);
-        const TSongRow moonRow = f->Part<TChartPart>()->RowOfItem(moon);
-        const TSongRow skyRow = f->Part<TChartPart>()->RowOfItem(sky);
+        const QModelIndex moon = FindRow(ui->lv_top, 1, QStringLiteral("月光下的约定"), Qt::CaseInsensitive);
+        const QModelIndex sky = FindRow(ui->lv_top, 1, QStringLiteral("Blue Sky 蓝天"), Qt::CaseInsensitive);
+        QVERIFY(moon.isValid() && sky.isValid());
+        const TSongRow moonRow = SongOfRow(ui->lv_top, moon);
+        const TSongRow skyRow = SongOfRow(ui->lv_top, sky);
         const QString mirrors = "http://" + QString::fromStdString(service.Host()) + "/mirror/";
 
         ClickRow(ui->lv_top, moon);

@@ -292,49 +292,28 @@ private slots:
         QCOMPARE(played, QString("three.mp3"));
     }
 
-    void addDownloadTakesSelectedRowsOnceAndRefilledRowsAgain()
+    void addDownloadTakesEachChosenRowOnceAndRefilledRowsAgain()
     {
-        QStackedWidget nb1;
-        auto* lv_top = new QTreeWidget;
-        auto* lv_Search = new QTreeWidget;
-        nb1.addWidget(lv_top);
-        nb1.addWidget(lv_Search);
-        nb1.setCurrentIndex(1);
-        lv_Search->setSelectionMode(QAbstractItemView::SingleSelection);
-        TSongSInfo results;
         server->Route("/m/s.mp3", FixtureResponse::Text(Bytes(20000)));
-        results.Add(SearchRow("s", server->Url("/m/s.mp3")));
-        TJobCreation creation(jobs, &nb1, lv_top, lv_Search);
-        creation.searchRowOfItem = [&](QTreeWidgetItem* item) { return results[item->data(0, Qt::UserRole).toInt()]; };
-        creation.formatItem = [] { return 1; };
+        const TSongRow song = SearchRow("s", server->Url("/m/s.mp3"));
+        TJobCreation creation(jobs);
         QString status;
-        creation.showStatus = [&](const QString& s) { status = s; };
+        connect(&creation, &TJobCreation::statusChanged, this, [&](const QString& s) { status = s; });
 
-        creation.A5Click();   // nothing selected
+        creation.AddJobs({}, true, 1);   // nothing chosen
         QCOMPARE(jobs->SlotCount(), 0);
-        auto* item = new QTreeWidgetItem(lv_Search, QStringList{"s"});
-        item->setData(0, Qt::UserRole, 0);
-        item->setSelected(true);
-        creation.A5Click();
-        creation.A5Click();   // the row already has its job
+        creation.AddJobs({{song, 1001}}, true, 1);
+        creation.AddJobs({{song, 1001}}, true, 1);   // the row already has its job
         QCOMPARE(jobs->SlotCount(), 1);
         QCOMPARE(lv_down->topLevelItem(0)->text(2), QString("WMA"));
-        QCOMPARE(results[0]->Type, static_cast<int>(stWma));
+        QCOMPARE(song->Type, static_cast<int>(stWma));
         QVERIFY(WaitFor([&] { return Ended(jobs->JobAt(0)); }));
 
-        delete item;   // a new search fills the list with new rows
-        auto* again = new QTreeWidgetItem(lv_Search, QStringList{"s"});
-        again->setData(0, Qt::UserRole, 0);
-        again->setSelected(true);
-        creation.A5Click();
+        creation.AddJobs({{song, 1002}}, true, 1);   // a new search fills the list with new rows
         QCOMPARE(jobs->SlotCount(), 2);
 
-        results[0]->Addresses.clear();
-        delete again;
-        auto* third = new QTreeWidgetItem(lv_Search, QStringList{"s"});
-        third->setData(0, Qt::UserRole, 0);
-        third->setSelected(true);
-        creation.A5Click();
+        song->Addresses.clear();
+        creation.AddJobs({{song, 1003}}, true, 1);
         QCOMPARE(status, QString("未找到引用地址，任务添加失败。"));
         QCOMPARE(jobs->SlotCount(), 2);
         QVERIFY(WaitFor([&] { return Ended(jobs->JobAt(1)); }));

@@ -59,6 +59,19 @@ inline const char* ChartPath(int chart) {
     return paths[chart];
 }
 
+// A rules file of the user's own for chart 2: one short link per song and no singer, so that a
+// chart of 100,000 songs fits within a page's size bound.
+inline std::string CompactChartRules(const std::string& host, const std::string& path) {
+    return "[Top2]\r\nurl=http://" + host + path + "\r\nparser=compact\r\n\r\n[compact]\r\n"
+           "regexp=<a href=\"([^\"]+)\">([^<>]*)</a>\r\nx_singer=-1\r\n";
+}
+
+inline std::string CompactChartPage(int songs) {
+    std::string page = "<html><body>\r\n";
+    for (int i = 0; i < songs; ++i) page += "<a href=\"/s/" + std::to_string(i) + "\">t" + std::to_string(i) + "</a>\n";
+    return page + "</body></html>\r\n";
+}
+
 inline void ServePage(FixtureHttpServer& server, const std::string& path, const std::string& utf8Page) {
     server.Route(path, FixtureResponse::Text(Utf8ToGb18030(utf8Page), "text/html; charset=gbk"));
 }

@@ -4,8 +4,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "lists/ChartCache.h"
-#include "lists/TextTrim.h"
+#include "lists/core/ChartCache.h"
+#include "lists/core/TextTrim.h"
 #include "platform/IniFile.h"
 #include "service/ConfigInfo.h"
 #include "support/TempFolder.h"

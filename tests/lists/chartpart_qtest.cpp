@@ -1,15 +1,17 @@
-// The chart lists with real widgets: load on click (memory, cache, web) and the start-up refresh.
+// The chart lists with real widgets over the chart model: load on click (memory, cache, web), the
+// refresh command and the start-up refresh.
+#include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 #include <memory>
 #include <set>
 
+#include "ListRows.h"
 #include "ListsPages.h"
-#include "lists/ChartCache.h"
+#include "lists/core/ChartCache.h"
 #include "lists/TChartPart.h"
 #include "lists/TFrm_Wait.h"
 #include "service/ConfigInfo.h"
@@ -19,6 +21,7 @@
 #include "widgets/Dialogs.h"
 
 using namespace listspages;
+using namespace listrows;
 
 namespace {
 std::string CacheText(const std::vector<std::pair<std::string, std::string>>& songs) {
@@ -37,20 +40,25 @@ class ChartPartTest : public QObject {
     std::unique_ptr<FixtureHttpServer> server;
     std::unique_ptr<QWidget> window;
     std::array<TClickLabel*, kChartCount> labels{};
-    QTreeWidget* lvTop = nullptr;
+    QTreeView* lvTop = nullptr;
     QStackedWidget* nb1 = nullptr;
     QProgressBar* pbar = nullptr;
-    TChartPart* part = nullptr;
+    SongListModel* shown = nullptr;
+    ChartController* part = nullptr;
+    TChartPart* view = nullptr;
     QStringList statuses;
     QStringList messages;
 
     void Refused() { DefaultHosts().chart = "127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort()); }
 
-    QStringList Column(int c) const {
-        QStringList out;
-        for (int i = 0; i < lvTop->topLevelItemCount(); ++i) out << lvTop->topLevelItem(i)->text(c);
-        return out;
+    QStringList Column(int c) const { return ColumnTexts(lvTop->model(), c); }
+
+    // Clicks a label and waits until the load it started (and any click kept meanwhile) is over.
+    void Load(int chart) {
+        QTest::mouseClick(labels[static_cast<size_t>(chart)], Qt::LeftButton);
+        Settle();
     }
+    void Settle() { QVERIFY(QTest::qWaitFor([&] { return !part->ChartLoading(); }, 30000)); }
 
     std::set<std::string> RequestedPaths() const {
         std::set<std::string> paths;
@@ -69,8 +77,8 @@ private slots:
             label = new TClickLabel(window.get());
             label->resize(100, 20);
         }
-        lvTop = new QTreeWidget(window.get());
-        lvTop->setColumnCount(4);
+        lvTop = new QTreeView(window.get());
+        lvTop->setSelectionMode(QAbstractItemView::ExtendedSelection);
         nb1 = new QStackedWidget(window.get());
         nb1->addWidget(new QWidget);
         nb1->addWidget(new QWidget);
@@ -88,8 +96,11 @@ private slots:
         w.lv_top = lvTop;
         w.nb1 = nb1;
         w.pbar = pbar;
-        part = new TChartPart(w, {[this](const QString& s) { statuses << s; }}, window.get());
-        part->Frm_Wait = new TFrm_Wait(window.get());
+        shown = new SongListModel(SongListModel::Kind::Chart, window.get());
+        part = new ChartController(shown, window.get());
+        connect(part, &ChartController::statusChanged, this, [this](const QString& s) { statuses << s; });
+        view = new TChartPart(w, part, window.get());
+        view->Frm_Wait = new TFrm_Wait(window.get());
     }
 
     void cleanup() {
@@ -102,7 +113,7 @@ private slots:
     void aCachedChartIsShownWithoutTheNetworkAndThenFromMemory() {
         Refused();
         dir->Write("Cache/Top3.ini", CacheText({{"one", "s1"}, {"two", "s2"}, {"three", "s3"}}));
-        QTest::mouseClick(labels[3], Qt::LeftButton);
+        Load(3);
         QCOMPARE(part->CurrentChart, 3);
         QCOMPARE(Column(0), (QStringList{"1", "2", "3"}));
         QCOMPARE(Column(1), (QStringList{"one", "two", "three"}));
@@ -110,20 +121,24 @@ private slots:
         QCOMPARE(Column(3).value(1), QStringLiteral("http://cached/two"));
         QCOMPARE(statuses, (QStringList{"正在加载数据,请稍候...", "加载数据完毕。"}));
         QCOMPARE(nb1->currentIndex(), 0);
-        QVERIFY(!part->ChartLoading);
         QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        QCOMPARE(lvTop->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("搜索地址"));
 
+        // From memory the rows show at once, as new rows of the list.
+        const uint64_t before = shown->EntryAt(2).identity;
         std::filesystem::remove(ChartCachePath(3));
-        part->Act_GetTopExecute(labels[3]);
-        QCOMPARE(lvTop->topLevelItemCount(), 3);
-        QCOMPARE(part->RowOfItem(lvTop->topLevelItem(2))->Title, std::string("three"));
+        part->Open(3);
+        QVERIFY(!part->ChartLoading());
+        QCOMPARE(shown->rowCount(), 3);
+        QCOMPARE(shown->EntryAt(2).song->Title, std::string("three"));
+        QVERIFY(shown->EntryAt(2).identity != before);
     }
 
     void aCacheWithOneSongIsFetchedAgainAndNotWritten() {
         const std::string cached = CacheText({{"only", "s"}});
         dir->Write("Cache/Top1.ini", cached);
         ServePage(*server, ChartPath(1), ChartPageHtml(server->Host(), {{"Hit ONE", "Star"}, {"Hit Two", "Moon"}}));
-        part->Act_GetTopExecute(labels[1]);
+        Load(1);
         QCOMPARE(Column(1), (QStringList{"Hit ONE", "Hit Two"}));   // titles keep their case
         QCOMPARE(Column(2), (QStringList{"Star", "Moon"}));
         QCOMPARE(RequestedPaths(), (std::set<std::string>{ChartPath(1)}));
@@ -134,7 +149,7 @@ private slots:
     void chartZeroNumbersTheSongsWithoutSingerOn() {
         ServePage(*server, ChartPath(0),
                   ChartPageHtml(server->Host(), {{"a", "x"}, {"lone1", ""}, {"b", "y"}, {"lone2", ""}, {"c", "z"}}));
-        part->Act_GetTopExecute(labels[0]);
+        Load(0);
         QCOMPARE(Column(0), (QStringList{"1", "2", "3", "4", "5"}));
         QCOMPARE(Column(1), (QStringList{"a", "b", "c", "lone1", "lone2"}));
         QCOMPARE(Column(2), (QStringList{"x", "y", "z", "", ""}));
@@ -142,15 +157,14 @@ private slots:
 
     void aFailedLoadIsReportedAndTheNextClickTriesAgain() {
         Refused();
-        part->Act_GetTopExecute(labels[5]);
+        Load(5);
         QCOMPARE(statuses.last(), QStringLiteral("加载数据失败，请检查网络状态，稍后再试。"));
-        QCOMPARE(lvTop->topLevelItemCount(), 0);
-        QVERIFY(!part->ChartLoading);
+        QCOMPARE(shown->rowCount(), 0);
         QCOMPARE(nb1->currentIndex(), 0);
 
         DefaultHosts().chart = server->Host();
         ServePage(*server, ChartPath(5), ChartPageHtml(server->Host(), {{"back", "again"}}));
-        part->Act_GetTopExecute(labels[5]);
+        Load(5);
         QCOMPARE(Column(1), QStringList{"back"});
     }
 
@@ -158,14 +172,16 @@ private slots:
     // fails the old rows and file stay.
     void refreshingTheShownChartReplacesItsRowsAndFile() {
         dir->Write("Cache/Top3.ini", CacheText({{"old", "o"}, {"older", "o"}}));
-        part->Act_GetTopExecute(labels[3]);
+        Load(3);
         QCOMPARE(Column(1), (QStringList{"old", "older"}));
 
         ServePage(*server, ChartPath(3), ChartPageHtml(server->Host(), {{"new", "n"}, {"newer", "n"}}));
-        part->RefreshShownChart();
+        part->RefreshShown();
+        QCOMPARE(Column(1), (QStringList{"old", "older"}));   // the rows stay while the page comes
+        Settle();
         QCOMPARE(Column(1).front(), QStringLiteral("new"));
         QVERIFY(!Column(1).contains("old"));
-        const QStringList shown = Column(1);
+        const QStringList shownTitles = Column(1);
         TSongSInfo cached;
         LoadChartCache(ChartCachePath(3), cached);
         QCOMPARE(cached[0]->Title, std::string("new"));
@@ -173,11 +189,11 @@ private slots:
 
         const std::string file = TempFolder::Read(ChartCachePath(3));
         Refused();
-        part->RefreshShownChart();
-        QCOMPARE(Column(1), shown);
+        part->RefreshShown();
+        Settle();
+        QCOMPARE(Column(1), shownTitles);
         QCOMPARE(statuses.last(), QStringLiteral("刷新排行榜失败，请检查网络状态，稍后再试。"));
         QCOMPARE(TempFolder::Read(ChartCachePath(3)), file);
-        QVERIFY(!part->ChartLoading);
     }
 
     void aUsersRulesFileServesTheClickAndItemsKeepTheirRows() {
@@ -188,37 +204,45 @@ private slots:
                                      "\r\nx_singer=-1\r\n");
         server->Route("/mine.html", FixtureResponse::Text(
                                         "<a href=\"http://u/1\">First</a><a href=\"http://u/2\"></a><a href=\"http://u/3\">Third</a>"));
-        part->Act_GetTopExecute(labels[2]);
+        Load(2);
         QCOMPARE(Column(0), (QStringList{"1", "3"}));
         QCOMPARE(Column(1), (QStringList{"First", "Third"}));
-        QCOMPARE(part->RowOfItem(lvTop->topLevelItem(1))->SearchUrl, std::string("http://u/3"));
+        QCOMPARE(shown->EntryAt(1).song->SearchUrl, std::string("http://u/3"));
         QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
     }
 
     void aBrokenPatternEndsTheLoadWithAnErrorAndLaterClicksWork() {
         dir->Write("SysCon.ini", "[Top4]\r\nurl=http://" + server->Host() + "/x.html\r\nparser=bad\r\n[bad]\r\nregexp=(((\r\n");
         server->Route("/x.html", FixtureResponse::Text("page"));
-        part->Act_GetTopExecute(labels[4]);
+        Load(4);
         QCOMPARE(messages.size(), 1);
-        QVERIFY(!part->ChartLoading);
         QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
         dir->Write("Cache/Top4.ini", CacheText({{"p", ""}, {"q", ""}}));
-        part->Act_GetTopExecute(labels[4]);
-        QCOMPARE(lvTop->topLevelItemCount(), 2);
+        Load(4);
+        QCOMPARE(shown->rowCount(), 2);
     }
 
-    void aClickWhileAChartIsShownIsIgnored() {
+    // Clicks while a chart comes from a slow page are not lost: the last one is loaded once the
+    // running load ends; the ones before it are dropped.
+    void theLastClickDuringALoadWins() {
         dir->Write("Cache/Top6.ini", CacheText({{"a", ""}, {"b", ""}, {"c", ""}}));
         dir->Write("Cache/Top7.ini", CacheText({{"x", ""}, {"y", ""}}));
-        bool ran = false;
-        QTimer::singleShot(0, this, [&] {
-            ran = true;
-            part->Act_GetTopExecute(labels[7]);
-        });
-        part->Act_GetTopExecute(labels[6]);
-        QVERIFY(ran);
-        QCOMPARE(part->CurrentChart, 6);
-        QCOMPARE(Column(1), (QStringList{"a", "b", "c"}));
+        FixtureResponse slow = FixtureResponse::Text(
+            Utf8ToGb18030(ChartPageHtml(server->Host(), {{"slow1", "s"}, {"slow2", "s"}})), "text/html; charset=gbk");
+        slow.chunkSize = 100;
+        slow.chunkDelayMs = 40;
+        server->Route(ChartPath(8), slow);
+        QTest::mouseClick(labels[8], Qt::LeftButton);
+        QVERIFY(part->ChartLoading());
+        QTest::mouseClick(labels[6], Qt::LeftButton);
+        QTest::mouseClick(labels[7], Qt::LeftButton);
+        QCOMPARE(part->CurrentChart, 8);
+        Settle();
+        QCOMPARE(part->CurrentChart, 7);
+        QCOMPARE(Column(1), (QStringList{"x", "y"}));
+        QCOMPARE(part->ChartLists[8][0]->Title, std::string("slow1"));   // the slow chart arrived and is kept
+        QCOMPARE(part->ChartLists[6].Count(), 0);   // the dropped click loaded nothing
+        QCOMPARE(statuses, (QStringList{"正在加载数据,请稍候...", "加载数据完毕。", "正在加载数据,请稍候...", "加载数据完毕。"}));
     }
 
     // A stale cache fetches all ten charts; each fetched chart's file is replaced whole, and a chart
@@ -237,7 +261,10 @@ private slots:
         int highest = 0;
         connect(pbar, &QProgressBar::valueChanged, this, [&](int v) { highest = std::max(highest, v); });
 
-        part->ChartRefresh();
+        part->StartupRefresh();
+        QVERIFY(view->Frm_Wait->isVisible());   // shown while the window goes on
+        QVERIFY(view->Frm_Wait->isModal());
+        QVERIFY(QTest::qWaitFor([&] { return !view->Frm_Wait->isVisible(); }, 60000));
 
         std::set<std::string> expectedPaths;
         for (int n = 0; n < kChartCount; ++n) expectedPaths.insert(ChartPath(n));
@@ -258,7 +285,7 @@ private slots:
         QCOMPARE(statuses.last(), QStringLiteral("完成"));
         QVERIFY(statuses.contains(QStringLiteral(" 歌曲TOP500...")));
         QVERIFY(statuses.contains(QStringLiteral(" 热门Flash...")));
-        QVERIFY(!part->Frm_Wait->isVisible());
+        QVERIFY(!part->ChartLoading());
         QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
         QVERIFY(ConfigInfo.LastTime > before + 9);
         QVERIFY(!part->ChartRefreshEvent);
@@ -271,7 +298,8 @@ private slots:
         dir->Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
         for (int n = 0; n < kChartCount; ++n)
             ServePage(*server, ChartPath(n), ChartPageHtml(server->Host(), {{"s" + std::to_string(n), "t"}}));
-        part->ChartRefresh();
+        part->StartupRefresh();
+        Settle();
         std::set<std::string> expectedPaths;
         for (int n = 1; n < kChartCount; ++n) expectedPaths.insert(ChartPath(n));
         QCOMPARE(RequestedPaths(), expectedPaths);
@@ -284,18 +312,19 @@ private slots:
         dir->Write("Cache", "a file where the folder belongs");
         for (int n = 0; n < kChartCount; ++n)
             ServePage(*server, ChartPath(n), ChartPageHtml(server->Host(), {{"s", "t"}}));
-        part->ChartRefresh();
+        part->StartupRefresh();
+        Settle();
         QCOMPARE(ConfigInfo.LastTime, 1000.0);
         QCOMPARE(statuses.last(), QStringLiteral("完成"));
         QVERIFY(statuses.contains(QStringLiteral("正在保存排行榜缓存，请稍候...")));
-        QVERIFY(!part->Frm_Wait->isVisible());
+        QVERIFY(!view->Frm_Wait->isVisible());
     }
 
-    void theWaitWindowReturnsAtOnceWhenTheWorkIsDoneBeforeItShows() {
+    void theWaitWindowStaysHiddenWhenTheWorkIsDoneBeforeItShows() {
         TFrm_Wait wait(window.get());
         wait.Arm();
         wait.Finish();
-        wait.ShowModal();   // must not block
+        wait.ShowWhileWorking();
         QVERIFY(!wait.isVisible());
         QCOMPARE(wait.size(), QSize(398, 115));
         QCOMPARE(wait.findChild<QLabel*>("lbl1")->text(), QStringLiteral("正在获取排行榜榜信息，请稍候..."));

@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "ListsPages.h"
-#include "lists/ChartFetch.h"
-#include "lists/SearchParse.h"
+#include "lists/core/ChartFetch.h"
+#include "lists/core/SearchParse.h"
 #include "service/SiteRules.h"
 #include "support/TempFolder.h"
 
@@ -102,7 +102,7 @@ TEST(SearchParse, CraftedPageEndsWithinTheBudgetKeepingRowsFoundBefore) {
     for (int i = 0; i < 8000; ++i) page += link;
     TSongSInfo results;
     const auto start = std::chrono::steady_clock::now();
-    ParseSearchPage(SearchRowPattern({kHost, kHost, kHost}), page, results, nullptr);
+    ParseSearchPage(SearchRowPattern({kHost, kHost, kHost}), page, results);
     EXPECT_LT(std::chrono::steady_clock::now() - start, kParseWallBound);
     ASSERT_EQ(results.Count(), 2);
     EXPECT_EQ(results[0]->Addresses, std::vector<std::string>{"http://ref/1"});
@@ -124,10 +124,8 @@ TEST(SearchParse, RowsCarryCleanedTextsAndSpeedClasses) {
             page.replace(at, upper.size(), upper);
     }
     TSongSInfo results;
-    int dispatched = 0;
-    ParseSearchPage(SearchRowPattern({kHost, kHost, kHost}), page, results, [&] { ++dispatched; });
+    ParseSearchPage(SearchRowPattern({kHost, kHost, kHost}), page, results);
     ASSERT_EQ(results.Count(), 3);
-    EXPECT_EQ(dispatched, 3);
     const TSongSearchInfo& a = *results[0];
     EXPECT_EQ(a.Title, "Song One");
     EXPECT_EQ(a.Singer, "Sing_er");

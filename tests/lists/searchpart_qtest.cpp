@@ -1,15 +1,17 @@
-// The keyword search with real widgets against a local HTTP server that plays the service.
+// The keyword search with real widgets over the result model, against a local HTTP server that
+// plays the service; also the song lists' pop-up handlers and the songs they hand to downloads.
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <filesystem>
 #include <memory>
 
+#include "ListRows.h"
 #include "ListsPages.h"
 #include "lists/TSearchPart.h"
 #include "service/ConfigInfo.h"
@@ -18,6 +20,7 @@
 #include "widgets/Dialogs.h"
 
 using namespace listspages;
+using namespace listrows;
 
 namespace {
 std::string PercentBytes(const std::string& bytes) {
@@ -52,10 +55,13 @@ class SearchPartTest : public QObject {
     std::unique_ptr<QWidget> window;
     QLineEdit* edt = nullptr;
     QPushButton* btn = nullptr;
-    QTreeWidget* lvSearch = nullptr;
-    QTreeWidget* lvTop = nullptr;
+    QTreeView* lvSearch = nullptr;
+    QTreeView* lvTop = nullptr;
     QStackedWidget* nb1 = nullptr;
-    TSearchPart* part = nullptr;
+    SongListModel* found = nullptr;
+    SongListModel* chart = nullptr;
+    SearchController* part = nullptr;
+    TSearchPart* view = nullptr;
     int typeItem = 0;
     QStringList statuses;
     QStringList messages;
@@ -73,6 +79,7 @@ class SearchPartTest : public QObject {
     }
 
     bool WaitIdle() { return QTest::qWaitFor([&] { return !part->Searching(); }, 30000); }
+    QString Cell(int row, int column) const { return found->index(row, column).data().toString(); }
 
 private slots:
     void init() {
@@ -83,11 +90,11 @@ private slots:
         window = std::make_unique<QWidget>();
         edt = new QLineEdit(window.get());
         btn = new QPushButton(window.get());
-        lvSearch = new QTreeWidget(window.get());
-        lvSearch->setColumnCount(7);
-        lvTop = new QTreeWidget(window.get());
-        lvTop->setColumnCount(4);
+        lvSearch = new QTreeView(window.get());
+        lvTop = new QTreeView(window.get());
         lvTop->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        chart = new SongListModel(SongListModel::Kind::Chart, window.get());
+        lvTop->setModel(chart);
         nb1 = new QStackedWidget(window.get());
         nb1->addWidget(new QWidget);
         nb1->addWidget(new QWidget);
@@ -98,9 +105,11 @@ private slots:
             messages << r.text;
             return Dialogs::Answer{true, {}, {}};
         });
-        part = new TSearchPart({edt, btn, lvSearch, lvTop, nb1},
-                               {[this] { return typeItem; }, [this](const QString& s) { statuses << s; }},
-                               window.get());
+        found = new SongListModel(SongListModel::Kind::Search, window.get());
+        part = new SearchController(found, window.get());
+        connect(part, &SearchController::statusChanged, this, [this](const QString& s) { statuses << s; });
+        view = new TSearchPart({edt, btn, lvSearch, lvTop, nb1}, part, window.get());
+        connect(view, &TSearchPart::searchRequested, part, [this](const QString& k) { part->Start(k, typeItem); });
     }
 
     void cleanup() {
@@ -114,25 +123,23 @@ private slots:
     void searchFillsTheListWithCleanedRows() {
         ServeRows(rows);
         edt->setText("  Blue Moon ");
-        part->btn_searchClick();
+        view->btn_searchClick();
         QVERIFY(!btn->isEnabled());
         QCOMPARE(statuses.value(0), QStringLiteral("正在搜索，请稍候..."));
         QVERIFY(WaitIdle());
 
         QVERIFY(btn->isEnabled());
-        QCOMPARE(lvSearch->topLevelItemCount(), 3);
-        const QStringList first{"Blue Moon", "A_Singer", "Best & More", "mp3", "3.25 M", "快",
-                                "http://ref.example/song?id=1&ct=134217728"};
-        for (int c = 0; c < first.size(); ++c) QCOMPARE(lvSearch->topLevelItem(0)->text(c), first[c]);
-        QCOMPARE(lvSearch->topLevelItem(1)->text(0), QStringLiteral("第二首"));
-        QCOMPARE(lvSearch->topLevelItem(1)->text(4), QStringLiteral("未知"));
-        QCOMPARE(lvSearch->topLevelItem(1)->text(5), QStringLiteral("中"));
-        QCOMPARE(lvSearch->topLevelItem(2)->text(5), QStringLiteral("慢"));
+        QCOMPARE(lvSearch->model()->rowCount(), 3);
+        QCOMPARE(RowTexts(lvSearch->model(), 0), (QStringList{"Blue Moon", "A_Singer", "Best & More", "mp3", "3.25 M", "快",
+                                                              "http://ref.example/song?id=1&ct=134217728"}));
+        QCOMPARE(lvSearch->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("引用地址"));
+        QCOMPARE(Cell(1, 0), QStringLiteral("第二首"));
+        QCOMPARE(Cell(1, 4), QStringLiteral("未知"));
+        QCOMPARE(Cell(1, 5), QStringLiteral("中"));
+        QCOMPARE(Cell(2, 5), QStringLiteral("慢"));
         QCOMPARE(nb1->currentIndex(), 1);
-        QCOMPARE(statuses.last(), QStringLiteral("找到 3 首歌曲。"));
+        QCOMPARE(statuses, (QStringList{"正在搜索，请稍候...", "找到 3 首歌曲。"}));
         QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
-        QCOMPARE(part->RowOfItem(lvSearch->topLevelItem(2)), part->SearchResults[2]);
-        QVERIFY(!part->RowOfItem(lvTop->invisibleRootItem()));
         QCOMPARE(server->Requests().size(), size_t(1));
         QVERIFY(server->Requests()[0].query.find("word=Blue%20Moon&lm=0") != std::string::npos);
     }
@@ -150,13 +157,13 @@ private slots:
             const std::string word = "word=" + PercentBytes(Utf8ToGb18030("周杰伦 晴天")) + "&" + filter;
             QVERIFY2(query.size() >= word.size() && query.compare(query.size() - word.size(), word.size(), word) == 0,
                      query.c_str());
-            QCOMPARE(lvSearch->topLevelItemCount(), 1);
+            QCOMPARE(found->rowCount(), 1);
         }
     }
 
     void emptyKeywordIsRefused() {
         edt->setText(" \t ");
-        part->btn_searchClick();
+        view->btn_searchClick();
         QCOMPARE(messages, QStringList{QStringLiteral("关键字不能为空。")});
         // Enter closes the box on its way down; its release alone must not ask again.
         QTest::keyRelease(edt, Qt::Key_Return);
@@ -171,90 +178,138 @@ private slots:
     void searchWhileOneRunsIsRefusedAndTheOldListIsEmptied() {
         ServeRows(rows);
         edt->setText("first");
-        part->btn_searchClick();
+        view->btn_searchClick();
         QVERIFY(WaitIdle());
-        QCOMPARE(lvSearch->topLevelItemCount(), 3);
+        QCOMPARE(found->rowCount(), 3);
 
         FixtureResponse slow;
         slow.chunkSize = 200;
         slow.chunkDelayMs = 300;
         ServeRows({rows[1]}, slow);
         edt->setText("second");
-        part->btn_searchClick();
-        QCOMPARE(lvSearch->topLevelItemCount(), 0);   // no item shows a row that is gone
-        QCOMPARE(part->SearchResults.Count(), 0);
-        part->btn_searchClick();
+        view->btn_searchClick();
+        QCOMPARE(found->rowCount(), 0);   // no row of the last search shows meanwhile
+        view->btn_searchClick();
         QTest::keyClick(edt, Qt::Key_Return);
         QVERIFY(part->Searching());
         QVERIFY(WaitIdle());
         QCOMPARE(server->Requests().size(), size_t(2));
-        QCOMPARE(lvSearch->topLevelItemCount(), 1);
-        QCOMPARE(lvSearch->topLevelItem(0)->text(0), QStringLiteral("第二首"));
+        QCOMPARE(found->rowCount(), 1);
+        QCOMPARE(Cell(0, 0), QStringLiteral("第二首"));
     }
 
     // A fetch that failed and a page without rows read differently.
     void failedFetchAndEmptyPageSayWhatHappened() {
         DefaultHosts().search = "127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort());
         edt->setText("nothing");
-        part->btn_searchClick();
+        view->btn_searchClick();
         QVERIFY(WaitIdle());
         QCOMPARE(statuses.last(), QStringLiteral("搜索失败。"));
-        QCOMPARE(part->SearchResults.Count(), 0);
+        QCOMPARE(found->rowCount(), 0);
         QVERIFY(btn->isEnabled());
 
         DefaultHosts().search = server->Host();
         server->Route("/m", FixtureResponse::Text("<html><td>broken <a href=\"x\" target=\"_blank\" title=\""));
         statuses.clear();
-        part->btn_searchClick();
+        view->btn_searchClick();
         QVERIFY(WaitIdle());
         QCOMPARE(statuses.last(), QStringLiteral("没有找到相关歌曲。"));
-        QCOMPARE(lvSearch->topLevelItemCount(), 0);
+        QCOMPARE(found->rowCount(), 0);
     }
 
     void aRulesFileOfTheUsersIsReplacedAndRemoved() {
         dir->Write("SysCon.ini", "[SearchEx]\r\nEx=nothing(matches)here\r\n");
         ServeRows(rows);
         edt->setText("x");
-        part->btn_searchClick();
-        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        view->btn_searchClick();
         QVERIFY(WaitIdle());
-        QCOMPARE(lvSearch->topLevelItemCount(), 3);
+        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        QCOMPARE(found->rowCount(), 3);
     }
 
     void popupMenuHandlersWorkOnTheChartList() {
-        for (int i = 0; i < 3; ++i)
-            lvTop->addTopLevelItem(new QTreeWidgetItem(QStringList{QString::number(i + 1), "t", "s",
-                                                                   i == 0 ? "http://host/m?word=a"
-                                                                   : i == 1 ? "file:///etc/passwd"
-                                                                            : "https://host/x"}));
-        lvSearch->addTopLevelItem(new QTreeWidgetItem(QStringList{"s"}));
-        part->A6Click();
-        QCOMPARE(lvTop->selectedItems().size(), 3);
-        QCOMPARE(lvSearch->selectedItems().size(), 0);
+        TSongSInfo charted;
+        for (const char* address : {"http://host/m?word=a", "file:///etc/passwd", "https://host/x"}) {
+            TSongRow row = charted.Add();
+            row->Title = "t";
+            row->SearchUrl = address;
+        }
+        chart->SetSongs(charted);
+        TSongSInfo searched;
+        searched.Add()->Title = "s";
+        found->SetSongs(searched);
+        auto selectOnly = [&](int row) {
+            lvTop->selectionModel()->select(chart->index(row, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        };
+        view->A6Click();
+        QCOMPARE(lvTop->selectionModel()->selectedRows().size(), 3);
+        QCOMPARE(lvSearch->selectionModel()->selectedRows().size(), 0);
 
         QMenu menu;
         QAction* separator = menu.addSeparator();
         QAction* openPage = menu.addAction("open");
-        part->pm_downPopup(lvTop, openPage, separator);
+        view->pm_downPopup(lvTop, openPage, separator);
         QVERIFY(!openPage->isEnabled());   // three rows selected
-        lvTop->clearSelection();
-        lvTop->topLevelItem(0)->setSelected(true);
-        part->pm_downPopup(lvSearch, openPage, separator);
+        selectOnly(0);
+        view->pm_downPopup(lvSearch, openPage, separator);
         QVERIFY(!openPage->isEnabled());   // opened on the search list
-        part->pm_downPopup(lvTop, openPage, separator);
+        view->pm_downPopup(lvTop, openPage, separator);
         QVERIFY(openPage->isEnabled() && separator->isEnabled());
 
         UrlSink sink;
         for (const char* scheme : {"http", "https", "file"}) QDesktopServices::setUrlHandler(scheme, &sink, "open");
         for (int i : {0, 1, 2}) {
-            lvTop->clearSelection();
-            lvTop->topLevelItem(i)->setSelected(true);
-            part->U1Click();
+            selectOnly(i);
+            view->U1Click();
         }
         lvTop->selectAll();
-        part->U1Click();   // more than one row: nothing
+        view->U1Click();   // more than one row: nothing
         for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
         QCOMPARE(sink.opened, (QList<QUrl>{QUrl("http://host/m?word=a"), QUrl("https://host/x")}));
+    }
+
+    // The download command and a double click hand on the selected songs of the shown list, with
+    // identities that tell a refilled list's rows from the old ones.
+    void chosenSongsAreTheSelectedRowsOfTheShownList() {
+        TSongSInfo charted;
+        for (const char* title : {"one", "", "three", "four"}) charted.Add()->Title = title;
+        chart->SetSongs(charted);
+        std::vector<std::pair<std::vector<SongListModel::Entry>, bool>> chosen;
+        connect(view, &TSearchPart::songsChosen, this,
+                [&](const std::vector<SongListModel::Entry>& songs, bool fromSearch) { chosen.push_back({songs, fromSearch}); });
+        nb1->setCurrentIndex(0);
+        lvTop->selectionModel()->select(chart->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        lvTop->selectionModel()->select(chart->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->ChooseSelectedSongs();
+        QCOMPARE(chosen.size(), size_t(1));
+        QVERIFY(!chosen[0].second);
+        QCOMPARE(chosen[0].first.size(), size_t(2));
+        QCOMPARE(chosen[0].first[0].song, charted[0]);
+        QCOMPARE(chosen[0].first[1].song, charted[3]);   // the untitled row has no line in the list
+        QCOMPARE(chosen[0].first[1].number, 4);
+        const uint64_t identity = chosen[0].first[0].identity;
+
+        chart->SetSongs(charted);   // refilled: the same songs are new rows
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        lvTop->resize(400, 300);
+        const QPoint at = lvTop->visualRect(chart->index(0, 1)).center();
+        QTest::mouseClick(lvTop->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(lvTop->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(chosen.size() >= 2);
+        QVERIFY(chosen.back().first.front().identity != identity);
+        QCOMPARE(chosen.back().first.front().song, charted[0]);
+
+        TSongSInfo searched;
+        searched.Add()->Title = "s";
+        found->SetSongs(searched);
+        nb1->setCurrentIndex(1);
+        lvSearch->setCurrentIndex(found->index(0, 0));
+        view->ChooseSelectedSongs();
+        QVERIFY(chosen.back().second);
+        QCOMPARE(chosen.back().first.size(), size_t(1));
+        QCOMPARE(chosen.back().first[0].song, searched[0]);
     }
 };
 

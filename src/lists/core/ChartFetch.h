@@ -14,3 +14,5 @@ void ParseChartPage(const ChartRule& rule, int chart, const std::string& page, T
 // Reads chart n's rule from the rules file, fetches its page and parses it into the list.
 // A page that cannot be fetched leaves the list unchanged.
 void FetchChart(const std::string& rulesPath, int chart, TSongSInfo& list);
+// The same with the rule already read.
+void FetchChart(const ChartRule& rule, int chart, TSongSInfo& list);

@@ -1,23 +1,22 @@
-#include "lists/TGetTopThread.h"
+#include "lists/core/TGetTopThread.h"
 
-#include "lists/ChartFetch.h"
-#include "lists/TChartPart.h"
-#include "service/SiteRules.h"
-#include "service/WebHelpers.h"
+#include "lists/core/ChartFetch.h"
 
 namespace {
 const char* const kProgressTexts[kChartCount] = {
     " 歌曲TOP500...", " 新歌TOP100...", " 校园歌曲...", " 民歌精选...", " 经典老歌...",
     " 电影金曲...",   " 相声小品...",   " 热门DJ...",   " 摇滚音乐...", " 热门Flash...",
 };
-}
 
-void TGetTopThread::FetchPhase() {
+void ReportStatus(QPromise<RefreshReport>& promise, const QString& text) {
+    promise.addResult(RefreshReport{RefreshReport::Kind::Status, text, {}, false});
+}
+}  // namespace
+
+void TGetTopThread::FetchPhase(QPromise<RefreshReport>& promise) {
     for (int n = 0; n < kChartCount; ++n) LoadChartCache(ChartCachePath(n), Charts[static_cast<size_t>(n)]);
     for (int n = 0; n < kChartCount; ++n) {
-        Synchronize([this, n] {
-            if (Owner) Owner->SetStatus(QString::fromUtf8(kProgressTexts[n]));
-        });
+        ReportStatus(promise, QString::fromUtf8(kProgressTexts[n]));
         TSongSInfo& list = Charts[static_cast<size_t>(n)];
         // A stale cache is fetched anew, chart by chart; a chart whose fetch fails keeps what the
         // cache had.
@@ -33,39 +32,28 @@ void TGetTopThread::FetchPhase() {
                 Fetched[static_cast<size_t>(n)] = true;
             }
         }
-        Synchronize([this] {
-            if (Owner) Owner->StepProgress();
-        });
+        promise.addResult(RefreshReport{RefreshReport::Kind::Step, {}, {}, false});
     }
 }
 
-int TGetTopThread::SavePhase() {
-    Synchronize([this] {
-        if (Owner) {
-            Owner->SetStatus(QStringLiteral("正在保存数据"));
-            Owner->SetStatus(QStringLiteral("正在保存排行榜缓存，请稍候..."));
-        }
-    });
+int TGetTopThread::SavePhase(QPromise<RefreshReport>& promise) {
+    ReportStatus(promise, QStringLiteral("正在保存数据"));
+    ReportStatus(promise, QStringLiteral("正在保存排行榜缓存，请稍候..."));
     const int written = SaveChartCaches(Charts, Fetched);
-    if (written >= 0)
-        Synchronize([this] {
-            if (Owner) Owner->SetStatus(QString());
-        });
+    if (written >= 0) ReportStatus(promise, QString());
     return written;
 }
 
-void TGetTopThread::Execute() {
+void TGetTopThread::Execute(QPromise<RefreshReport>& promise) {
     int written = -1;
     try {
         ChartRefreshEvent->Wait();
-        FetchPhase();
+        FetchPhase(promise);
         ChartRefreshEvent->Set();
         ChartRefreshEvent->Wait();
-        written = SavePhase();
+        written = SavePhase(promise);
     } catch (...) {
-        // whatever went wrong, the wait window must come down
+        // whatever went wrong, the refresh ends and the wait window comes down
     }
-    Synchronize([this, written] {
-        if (Owner) Owner->RefreshFinished(std::move(Charts), written > 0);
-    });
+    promise.addResult(RefreshReport{RefreshReport::Kind::Done, {}, std::move(Charts), written > 0});
 }

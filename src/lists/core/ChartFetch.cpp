@@ -1,4 +1,4 @@
-#include "lists/ChartFetch.h"
+#include "lists/core/ChartFetch.h"
 
 #include "platform/RegExprBudget.h"
 #include "service/WebHelpers.h"
@@ -11,7 +11,10 @@ void ParseChartPage(const ChartRule& rule, int chart, const std::string& page, T
 }
 
 void FetchChart(const std::string& rulesPath, int chart, TSongSInfo& list) {
-    const ChartRule rule = ReadChartRule(rulesPath, chart);
+    FetchChart(ReadChartRule(rulesPath, chart), chart, list);
+}
+
+void FetchChart(const ChartRule& rule, int chart, TSongSInfo& list) {
     if (rule.url.empty()) return;
     const std::string page = FetchPageText(rule.url);
     if (page.empty()) return;

@@ -1,11 +1,11 @@
-#include "lists/ChartCache.h"
+#include "lists/core/ChartCache.h"
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
 
-#include "lists/TextTrim.h"
+#include "lists/core/TextTrim.h"
 #include "platform/IniFile.h"
 #include "service/ConfigInfo.h"
 

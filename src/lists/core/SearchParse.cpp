@@ -1,4 +1,4 @@
-#include "lists/SearchParse.h"
+#include "lists/core/SearchParse.h"
 
 #include "platform/RegExpr.h"
 #include "platform/RegExprBudget.h"
@@ -15,8 +15,7 @@ std::string SpeedTextOf(const std::string& pictureNumber) {
     return "慢";
 }
 
-void ParseSearchPage(const std::string& pattern, const std::string& page, TSongSInfo& results,
-                     const std::function<void()>& afterRow) {
+void ParseSearchPage(const std::string& pattern, const std::string& page, TSongSInfo& results) {
     RegExprBudget budget;
     RegExpr re(pattern, RegExpr::Mode::LazyCaseless, &budget);
     for (bool found = re.Exec(page); found; found = re.ExecNext()) {
@@ -28,6 +27,5 @@ void ParseSearchPage(const std::string& pattern, const std::string& page, TSongS
         row->TypeText = re.Group(7);
         row->SpeedText = SpeedTextOf(re.Group(8));
         row->Addresses.assign(1, re.Group(1));
-        if (afterRow) afterRow();
     }
 }
