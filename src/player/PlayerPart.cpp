@@ -5,7 +5,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <climits>
@@ -13,23 +13,23 @@
 
 #include "player/FlashPage.h"
 #include "player/LyricsView.h"
-#include "player/PlayList.h"
 #include "player/PositionBarSeek.h"
 #include "service/ConfigInfo.h"
 #include "service/WebHelpers.h"
 #include "widgets/Dialogs.h"
 
 namespace {
-constexpr int kStateRole = Qt::UserRole + 1;
-constexpr int kImagePaused = 1, kImagePlaying = 2, kNoImage = -1;
+constexpr int kImagePaused = PlayListModel::kImagePaused, kImagePlaying = PlayListModel::kImagePlaying,
+              kNoImage = PlayListModel::kNoImage;
 
 bool FileExists(const std::string& path) {
     return !path.empty() && QFileInfo::exists(QString::fromStdString(path));
 }
 }  // namespace
 
-TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, TPlayerHooks hooks, QObject* parent)
-    : QObject(parent), w_(widgets), hooks_(std::move(hooks)) {
+TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, std::function<TDeleteChoice()> confirmDelete, QObject* parent)
+    : QObject(parent), w_(widgets), confirmDelete_(std::move(confirmDelete)) {
+    w_.lv_list->setModel(&PlayList);
     view_ = new TLyricsView(Lrc, w_.pb2, [this] { return LyricsClock(); }, this);
     flash_ = new TFlashPage(w_.wb1, this);
     // The Flash helper lives only while its page is shown.
@@ -42,6 +42,7 @@ TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, TPlayerHooks hooks, QObj
     });
     tmr_Stat.setInterval(50);
     connect(&tmr_Stat, &QTimer::timeout, this, [this] { tmr_StatTimer(); });
+    connect(&Lookup, &TLyricsLookup::finished, this, &TPlayerPart::LyricsLookupFinished);
 }
 
 TPlayerPart::~TPlayerPart() {
@@ -51,37 +52,25 @@ TPlayerPart::~TPlayerPart() {
 }
 
 void TPlayerPart::ScanPlayList() {
-    ::ScanPlayList(w_.lv_list, ConfigInfo.SaveDir);
+    PlayList.Append(ScanSaveFolder(ConfigInfo.SaveDir));
 }
 
-QTreeWidgetItem* TPlayerPart::SelectedRow() const {
-    const QList<QTreeWidgetItem*> selected = w_.lv_list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+TPlayerPart::SongId TPlayerPart::SelectedRow() const {
+    const QModelIndexList selected = w_.lv_list->selectionModel()->selectedRows();
+    return selected.isEmpty() ? 0 : PlayList.IdAt(selected.first().row());
 }
 
-void TPlayerPart::SelectRow(QTreeWidgetItem* row) {
-    w_.lv_list->clearSelection();
-    w_.lv_list->setCurrentItem(row);
-    row->setSelected(true);
-}
-
-int TPlayerPart::StateImageOf(const QTreeWidgetItem* row) {
-    const QVariant image = row->data(PlayColumn::Name, kStateRole);
-    return image.isValid() ? image.toInt() : kNoImage;
-}
-
-void TPlayerPart::SetStateImage(QTreeWidgetItem* row, int index) {
-    if (!row || StateImageOf(row) == index) return;
-    row->setData(PlayColumn::Name, kStateRole, index);
-    row->setIcon(PlayColumn::Name, hooks_.stateIcon ? hooks_.stateIcon(index) : QIcon());
+void TPlayerPart::SelectRow(SongId id) {
+    w_.lv_list->selectionModel()->setCurrentIndex(PlayList.index(PlayList.RowOf(id), 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TPlayerPart::Status(const QString& text) {
-    if (hooks_.setStatus) hooks_.setStatus(text);
+    emit statusChanged(text);
 }
 
 bool TPlayerPart::Busy() {
-    return mp1.Mode() != TPlayerMode::Stopped;
+    return pendingLookup_ != 0 || mp1.Mode() != TPlayerMode::Stopped;
 }
 
 std::optional<int64_t> TPlayerPart::LyricsClock() {
@@ -90,11 +79,13 @@ std::optional<int64_t> TPlayerPart::LyricsClock() {
 }
 
 void TPlayerPart::Act_playExecute() {
-    QTreeWidgetItem* row = SelectedRow();
-    if (!row) return;
-    const std::string path = RowFilePath(row);
+    const SongId row = SelectedRow();
+    const PlayListRow* song = PlayList.Song(row);
+    if (!song) return;
+    const std::string path = song->FilePath();
 
-    if (IsFlashFile(row->text(PlayColumn::Name)) && FileExists(path)) {
+    if (IsFlashFile(song->name) && FileExists(path)) {
+        pendingLookup_ = 0;
         if (mp1.Mode() != TPlayerMode::Stopped) mp1.Stop();
         flash_->Navigate(path);
         w_.pgc1->setCurrentWidget(w_.flashPage);
@@ -112,8 +103,11 @@ void TPlayerPart::Act_playExecute() {
     }
     if (!FileExists(path)) return;
 
+    pendingLookup_ = 0;   // a song still waiting for its lyrics gives way
+    // The status timer would take the song that is opened but not yet started for one that ended.
+    tmr_Stat.stop();
     flash_->Close();
-    SetStateImage(CurrentSong, kNoImage);
+    PlayList.SetStateImage(CurrentSong, kNoImage);
     CurrentSong = row;
     mp1.FileName = path;
     if (!mp1.Open()) {
@@ -124,15 +118,25 @@ void TPlayerPart::Act_playExecute() {
     }
     w_.pb1->setMaximum(static_cast<int>(std::min<int64_t>(mp1.Length(), INT_MAX)));
 
-    // The web lookup keeps the window working, so `row` may be gone afterwards: only its name
-    // is taken along.
-    std::string lyricsPath = row->text(PlayColumn::Lyrics).toStdString();
-    bool fetched = false;
-    if (!FileExists(lyricsPath)) {
-        Status(QStringLiteral("正在搜索歌词，请稍候..."));
-        lyricsPath = Lookup.FindLyricsOnWeb(row->text(PlayColumn::Name).toStdString());
-        fetched = !lyricsPath.empty();
+    const std::string lyricsPath = song->lyrics.toStdString();
+    if (FileExists(lyricsPath)) {
+        StartPlayback(lyricsPath, false);
+        return;
     }
+    Status(QStringLiteral("正在搜索歌词，请稍候..."));
+    pendingLookup_ = Lookup.Start(song->name.toStdString());
+}
+
+void TPlayerPart::LyricsLookupFinished(quint64 id, const QString& lyricsPath) {
+    if (id != pendingLookup_) {   // superseded or stopped: its lyrics are nobody's
+        if (!lyricsPath.isEmpty()) std::remove(lyricsPath.toStdString().c_str());
+        return;
+    }
+    pendingLookup_ = 0;
+    StartPlayback(lyricsPath.toStdString(), !lyricsPath.isEmpty());
+}
+
+void TPlayerPart::StartPlayback(const std::string& lyricsPath, bool fetched) {
     if (FileExists(lyricsPath)) {
         StartLyrics(lyricsPath);
         if (fetched) std::remove(lyricsPath.c_str());   // the document holds the lyrics now
@@ -160,13 +164,13 @@ void TPlayerPart::StartLyrics(const std::string& lyricsPath) {
 void TPlayerPart::ClearLyrics() {
     // Another song's lyrics must neither stay on screen nor be saved under this song's name.
     Lrc.LoadFromBytes({});
-    lyricsSong_ = nullptr;
+    lyricsSong_ = 0;
     view_->Stop();
     view_->PaintWhite();
 }
 
 bool TPlayerPart::LyricsBelongToCurrentSong() const {
-    return CurrentSong && lyricsSong_ == CurrentSong && Lrc.IsLoaded();
+    return CurrentSong != 0 && lyricsSong_ == CurrentSong && Lrc.IsLoaded();
 }
 
 void TPlayerPart::Act_PsExecute() {
@@ -174,29 +178,30 @@ void TPlayerPart::Act_PsExecute() {
 }
 
 void TPlayerPart::Act_PstopExecute() {
+    pendingLookup_ = 0;   // a song waiting for its lyrics does not start after all
     if (mp1.Mode() != TPlayerMode::Stopped) mp1.Stop();
 }
 
 void TPlayerPart::StepTo(int index, bool forward) {
-    const int count = w_.lv_list->topLevelItemCount();
+    const int count = PlayList.rowCount();
     int target = forward ? index + 1 : index - 1;
     if (target < 0 || target >= count) {
         if (!ConfigInfo.LoopPlay) return;
         target = forward ? 0 : count - 1;
     }
-    SetStateImage(CurrentSong, kNoImage);
+    PlayList.SetStateImage(CurrentSong, kNoImage);
     // A paused song would only resume: previous and next leave it for the other row.
     if (mp1.Mode() == TPlayerMode::Paused) mp1.Stop();
-    SelectRow(w_.lv_list->topLevelItem(target));
+    SelectRow(PlayList.IdAt(target));
     Act_playExecute();
 }
 
 void TPlayerPart::Act_prvExecute() {
-    if (CurrentSong) StepTo(w_.lv_list->indexOfTopLevelItem(CurrentSong), false);
+    if (CurrentSong) StepTo(PlayList.RowOf(CurrentSong), false);
 }
 
 void TPlayerPart::Act_NextExecute() {
-    if (CurrentSong) StepTo(w_.lv_list->indexOfTopLevelItem(CurrentSong), true);
+    if (CurrentSong) StepTo(PlayList.RowOf(CurrentSong), true);
 }
 
 void TPlayerPart::btn_loopClick() {
@@ -213,23 +218,21 @@ void TPlayerPart::tmr_StatTimer() {
     }
     switch (mp1.Mode()) {
     case TPlayerMode::Playing:
-        SetStateImage(CurrentSong, kImagePlaying);
-        if (CurrentSong)
-            CurrentSong->setText(PlayColumn::Time,
-                                 FormatPlayTime(mp1.Position()) + QStringLiteral(" / ") + FormatPlayTime(mp1.Length()));
+        PlayList.SetStateImage(CurrentSong, kImagePlaying);
+        PlayList.SetTime(CurrentSong, FormatPlayTime(mp1.Position()) + QStringLiteral(" / ") + FormatPlayTime(mp1.Length()));
         break;
     case TPlayerMode::Stopped: {
         tmr_Stat.stop();
-        SetStateImage(CurrentSong, kNoImage);
+        PlayList.SetStateImage(CurrentSong, kNoImage);
         view_->Stop();
         // A song that ran out (or was stopped in its last 100 ms) is followed by the next one. One
         // that ran out counts from its end, not from the last position shown, which a late tick
         // on a busy machine may have left more than 100 ms before it.
         const int64_t lastPosition = mp1.ReachedEnd() ? mp1.Length() : w_.pb1->value();
-        const int count = w_.lv_list->topLevelItemCount();
+        const int count = PlayList.rowCount();
         if (mp1.Length() - lastPosition < 100 && count > 0) {
             if (ConfigInfo.RandomPlay) {
-                SelectRow(w_.lv_list->topLevelItem(QRandomGenerator::global()->bounded(count)));
+                SelectRow(PlayList.IdAt(QRandomGenerator::global()->bounded(count)));
                 Act_playExecute();
             } else {
                 Act_NextExecute();
@@ -239,7 +242,7 @@ void TPlayerPart::tmr_StatTimer() {
         break;
     }
     case TPlayerMode::Paused:
-        SetStateImage(CurrentSong, kImagePaused);
+        PlayList.SetStateImage(CurrentSong, kImagePaused);
         break;
     }
     if (mp1.Mode() != TPlayerMode::Stopped && !seekBar_->Dragging())
@@ -247,44 +250,59 @@ void TPlayerPart::tmr_StatTimer() {
 }
 
 void TPlayerPart::D3Click() {
-    QTreeWidgetItem* row = SelectedRow();
+    const SongId row = SelectedRow();
     if (!row) return;
-    const TDeleteChoice choice = hooks_.confirmDelete ? hooks_.confirmDelete() : TDeleteChoice{};
+    const TDeleteChoice choice = confirmDelete_ ? confirmDelete_() : TDeleteChoice{};
     if (!choice.confirmed) return;
-    if (row == CurrentSong && mp1.Mode() != TPlayerMode::Stopped) {
+    if (row == CurrentSong && Busy()) {
         Dialogs::ShowMessage(w_.dialogParent, QStringLiteral("不能删除正在播放的歌曲"));
         return;
     }
-    if (choice.deleteFiles) DeleteSongFile(RowFilePath(row));
-    Forget(row);
-    delete row;
+    if (choice.deleteFiles) DeleteSongFile(PlayList.Song(row)->FilePath());
+    RemoveRow(row);
 }
 
-void TPlayerPart::Forget(const QTreeWidgetItem* row) {
-    if (row == CurrentSong) CurrentSong = nullptr;
-    if (row == lyricsSong_) lyricsSong_ = nullptr;
+void TPlayerPart::RemoveRow(SongId id) {
+    if (id == CurrentSong) CurrentSong = 0;
+    if (id == lyricsSong_) lyricsSong_ = 0;
+    PlayList.Remove(id);
 }
 
 void TPlayerPart::D4Click() {
-    const TDeleteChoice choice = hooks_.confirmDelete ? hooks_.confirmDelete() : TDeleteChoice{};
+    const TDeleteChoice choice = confirmDelete_ ? confirmDelete_() : TDeleteChoice{};
     if (!choice.confirmed) return;
-    // The song that plays or is paused keeps its row (and its file).
-    const bool keepCurrent = mp1.Mode() != TPlayerMode::Stopped;
-    for (int i = w_.lv_list->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* row = w_.lv_list->topLevelItem(i);
+    // The song that plays, is paused or waits for its lyrics keeps its row (and its file).
+    const bool keepCurrent = Busy();
+    for (int i = PlayList.rowCount() - 1; i >= 0; --i) {
+        const SongId row = PlayList.IdAt(i);
         if (row == CurrentSong && keepCurrent) continue;
-        if (choice.deleteFiles) DeleteSongFile(RowFilePath(row));
-        Forget(row);
-        delete row;
+        if (choice.deleteFiles) DeleteSongFile(PlayList.Song(row)->FilePath());
+        RemoveRow(row);
     }
 }
 
 void TPlayerPart::S3Click() {
     if (!LyricsBelongToCurrentSong()) return;
-    const std::string name = CurrentSong->text(PlayColumn::Name).toStdString();
+    const PlayListRow* song = PlayList.Song(CurrentSong);
+    const std::string name = song->name.toStdString();
+    const std::string songPath = AppendBackslash(song->folder.toStdString()) + name;
     const std::string lyricsPath = SaveLyricsOfSong(Lrc, ConfigInfo.SaveDir, name);
     if (lyricsPath.empty()) return;
-    CurrentSong->setText(PlayColumn::Lyrics, QString::fromStdString(lyricsPath));
-    WriteLrcAssociation(ConfigInfo.SaveDir,
-                        AppendBackslash(CurrentSong->text(PlayColumn::Folder).toStdString()) + name, lyricsPath);
+    PlayList.SetLyrics(CurrentSong, QString::fromStdString(lyricsPath));
+    WriteLrcAssociation(ConfigInfo.SaveDir, songPath, lyricsPath);
+}
+
+void TPlayerPart::AddArrivedSong(const QString& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    PlayListRow row;
+    row.name = path.mid(slash + 1);
+    row.folder = path.left(slash + 1);
+    arrivedSong_ = PlayList.Append(std::move(row));
+}
+
+void TPlayerPart::PlayArrivedSong(const QString& path) {
+    const PlayListRow* song = PlayList.Song(arrivedSong_);
+    if (!song || song->folder + song->name != path || Busy()) return;
+    SelectRow(arrivedSong_);
+    Act_playExecute();
 }

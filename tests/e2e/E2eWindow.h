@@ -122,6 +122,21 @@ inline QTreeWidgetItem* FindRow(QTreeWidget* list, int column, const QString& te
     return nullptr;
 }
 
+// The first index of a view's model whose column `column` reads `text`; invalid when none.
+inline QModelIndex FindIndex(const QAbstractItemView* view, int column, const QString& text) {
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, column).data().toString() == text) return model->index(row, column);
+    return {};
+}
+
+inline void DoubleClickIndex(QAbstractItemView* view, const QModelIndex& index) {
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
 // The lines of a job log (each "yyyy-mm-dd hh:nn:ss text") without their time.
 inline QStringList LogTexts(const std::vector<std::string>& log) {
     QStringList out;

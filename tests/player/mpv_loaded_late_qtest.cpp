@@ -19,7 +19,7 @@ private slots:
         PlayerRig rig;
         rig.window.show();
         QVERIFY(MakeSong(rig.folder.File("song.mp3"), 2, Mp3Codec()));
-        QTreeWidgetItem* row = rig.AddRow("song.mp3");
+        const auto row = rig.AddRow("song.mp3");
         rig.part->tmr_StatTimer();
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
         QVERIFY(!LibmpvMapped());

@@ -10,7 +10,7 @@ private slots:
     void playingSaysTheLibraryIsMissing() {
         PlayerRig rig;
         QVERIFY(MakeSong(rig.folder.File("song.mp3"), 1, Mp3Codec()));
-        QTreeWidgetItem* row = rig.AddRow("song.mp3");
+        const auto row = rig.AddRow("song.mp3");
         rig.part->tmr_StatTimer();
         QVERIFY(rig.messages.isEmpty());   // nothing is said before a song is played
 

@@ -1,6 +1,6 @@
 // Playback with the real player (null audio output) on song files made by ffmpeg: the formats, a
 // file that is not audio, pause and resume, previous and next at the ends, the status timer with
-// its display and the end-of-song advance, and deleting rows.
+// its display and the end-of-song advance, deleting rows, and a downloaded song's arrival.
 #include <QFile>
 #include <QtTest>
 
@@ -53,22 +53,22 @@ private slots:
         QFETCH(QString, name);
         PlayerRig rig;
         Put(rig, songs_.File(name.toStdString()), name.toStdString());
-        QTreeWidgetItem* row = rig.AddRow(name.toStdString());
+        const auto row = rig.AddRow(name.toStdString());
         rig.Play(row);
         QCOMPARE(rig.part->CurrentSong, row);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
         QVERIFY(std::abs(rig.part->mp1.Length() - 2000) < 200);
         QCOMPARE(rig.pb1->maximum(), int(rig.part->mp1.Length()));
         QVERIFY(rig.part->tmr_Stat.isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(TPlayerPart::StateImageOf(row), 2, 5000);
-        QVERIFY(row->text(PlayColumn::Time).endsWith(" / 00:02") || row->text(PlayColumn::Time).endsWith(" / 00:01"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.StateImage(row), 2, 5000);
+        QVERIFY(rig.Text(row, PlayColumn::Time).endsWith(" / 00:02") || rig.Text(row, PlayColumn::Time).endsWith(" / 00:01"));
         QVERIFY(rig.messages.isEmpty());
     }
 
     void refusesAFileThatIsNotAudio() {
         PlayerRig rig;
         rig.folder.Write("text.mp3", std::string(4000, 'x'));
-        QTreeWidgetItem* row = rig.AddRow("text.mp3");
+        const auto row = rig.AddRow("text.mp3");
         rig.Play(row);
         QCOMPARE(rig.messages, QStringList{"未知音频格式，或文件已损坏！"});
         QCOMPARE(rig.part->CurrentSong, row);   // already the failed row
@@ -85,7 +85,7 @@ private slots:
         PlayerRig rig;
         ThreeRows(rig, mp3_);
         rig.Play(rig.Row(0));
-        QTreeWidgetItem* gone = rig.AddRow("gone.mp3");
+        const auto gone = rig.AddRow("gone.mp3");
         rig.Play(gone);
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);     // the playing song was stopped first
         QCOMPARE(rig.part->CurrentSong, rig.Row(0));
@@ -99,7 +99,7 @@ private slots:
         rig.part->Act_PsExecute();
         rig.part->tmr_StatTimer();
         QCOMPARE(rig.Mode(), TPlayerMode::Paused);
-        QCOMPARE(TPlayerPart::StateImageOf(rig.Row(0)), 1);
+        QCOMPARE(rig.StateImage(rig.Row(0)), 1);
         rig.Play(rig.Row(2));
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
         QCOMPARE(rig.part->CurrentSong, rig.Row(0));
@@ -135,10 +135,11 @@ private slots:
         if (paused) rig.part->Act_PsExecute();
         rig.part->tmr_StatTimer();
         next ? rig.part->Act_NextExecute() : rig.part->Act_prvExecute();
+        rig.WaitForLyrics();
         QCOMPARE(rig.part->CurrentSong, rig.Row(expected));
-        QCOMPARE(rig.part->mp1.FileName, rig.folder.File(rig.Row(expected)->text(PlayColumn::Name).toStdString()));
+        QCOMPARE(rig.part->mp1.FileName, rig.folder.File(rig.Text(rig.Row(expected), PlayColumn::Name).toStdString()));
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
-        if (expected != from) QCOMPARE(TPlayerPart::StateImageOf(rig.Row(from)), -1);
+        if (expected != from) QCOMPARE(rig.StateImage(rig.Row(from)), -1);
     }
 
     void previousAndNextWithoutACurrentSongDoNothing() {
@@ -147,7 +148,7 @@ private slots:
         rig.Select(rig.Row(1));
         rig.part->Act_NextExecute();
         rig.part->Act_prvExecute();
-        QVERIFY(rig.part->CurrentSong == nullptr);
+        QVERIFY(rig.part->CurrentSong == 0);
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
     }
 
@@ -198,7 +199,7 @@ private slots:
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
         QVERIFY(!rig.part->tmr_Stat.isActive());
         QCOMPARE(rig.pb1->value(), 0);
-        QCOMPARE(TPlayerPart::StateImageOf(rig.Row(0)), -1);
+        QCOMPARE(rig.StateImage(rig.Row(0)), -1);
 
         // Stopped when the last position shown was 50 ms before the end. (A seek that close would
         // let the player run into the end by itself.)
@@ -207,6 +208,7 @@ private slots:
         rig.pb1->setValue(rig.pb1->maximum() - 50);
         rig.part->Act_PstopExecute();
         rig.part->tmr_StatTimer();
+        rig.WaitForLyrics();
         QCOMPARE(rig.part->CurrentSong, rig.Row(1));
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
     }
@@ -217,6 +219,7 @@ private slots:
         rig.Play(rig.Row(1));
         rig.part->mp1.Seek(rig.part->mp1.Length() - 300);
         QTRY_COMPARE_WITH_TIMEOUT(rig.part->CurrentSong, rig.Row(2), 15000);
+        rig.WaitForLyrics();
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
         // The last row without loop: playback ends there.
         rig.part->mp1.Seek(rig.part->mp1.Length() - 300);
@@ -228,7 +231,7 @@ private slots:
     void shuffleWithOneRowReplaysIt() {
         PlayerRig rig;
         Put(rig, mp3_, "only.mp3");
-        QTreeWidgetItem* row = rig.AddRow("only.mp3");
+        const auto row = rig.AddRow("only.mp3");
         rig.btn_ran->setChecked(true);
         rig.part->btn_loopClick();
         rig.Play(row);
@@ -242,11 +245,11 @@ private slots:
     void longSongShowsMinutesWithoutHours() {
         PlayerRig rig;
         Put(rig, long_, "long.mp3");
-        QTreeWidgetItem* row = rig.AddRow("long.mp3");
+        const auto row = rig.AddRow("long.mp3");
         rig.Play(row);
         rig.part->tmr_StatTimer();
         QVERIFY(std::abs(rig.part->mp1.Length() - 65 * 60 * 1000) < 2000);
-        QVERIFY2(row->text(PlayColumn::Time).endsWith(" / 05:00"), qPrintable(row->text(PlayColumn::Time)));
+        QVERIFY2(rig.Text(row, PlayColumn::Time).endsWith(" / 05:00"), qPrintable(rig.Text(row, PlayColumn::Time)));
         QCOMPARE(FormatPlayTime(65 * 1000), "01:05");
         QCOMPARE(FormatPlayTime(4 * 60 * 1000 + 32 * 1000 + 999), "04:32");
     }
@@ -260,7 +263,7 @@ private slots:
         rig.Select(rig.Row(0));
         rig.part->D3Click();
         QCOMPARE(rig.messages, QStringList{"不能删除正在播放的歌曲"});
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 3);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 3);
         QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("one.mp3"))));
     }
 
@@ -273,25 +276,25 @@ private slots:
         rig.deleteAnswer = {true, true};
         rig.Select(rig.Row(0));
         rig.part->D3Click();
-        QVERIFY(rig.part->CurrentSong == nullptr);
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 2);
+        QVERIFY(rig.part->CurrentSong == 0);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 2);
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("one.mp3"))));
         // Not confirmed: nothing happens.
         rig.deleteAnswer = {false, true};
         rig.Select(rig.Row(0));
         rig.part->D3Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 2);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 2);
         // The row only.
         rig.deleteAnswer = {true, false};
         rig.part->D3Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 1);
         QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("two.mp3"))));
         // A folder where the row's file was is no song file: "with files" leaves its tree alone.
         rig.folder.Write("album.mp3/keep.txt", "x");
         rig.Select(rig.AddRow("album.mp3"));
         rig.deleteAnswer = {true, true};
         rig.part->D3Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 1);
         QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("album.mp3/keep.txt"))));
     }
 
@@ -301,18 +304,44 @@ private slots:
         rig.deleteAnswer = {true, true};
         rig.Play(rig.Row(1));
         rig.part->D4Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 1);
         QCOMPARE(rig.part->CurrentSong, rig.Row(0));
-        QCOMPARE(rig.Row(0)->text(PlayColumn::Name), "two.mp3");
+        QCOMPARE(rig.Text(rig.Row(0), PlayColumn::Name), "two.mp3");
         QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("two.mp3"))));
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("one.mp3"))));
         // Once stopped, delete-all removes it too and no reference remains.
         rig.part->Act_PstopExecute();
         rig.part->D4Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 0);
-        QVERIFY(rig.part->CurrentSong == nullptr);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 0);
+        QVERIFY(rig.part->CurrentSong == 0);
         rig.part->Act_NextExecute();
         rig.part->S3Click();
+    }
+
+    // A finished download hands over its path; auto-play then plays that song, whatever row is
+    // selected, unless something plays already.
+    void arrivedSongGetsItsRowAndAutoPlayPlaysIt() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        Put(rig, mp3_, "new.mp3");
+        const QString path = QString::fromStdString(rig.folder.File("new.mp3"));
+        rig.part->AddArrivedSong(path);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 4);
+        const auto arrived = rig.Row(3);
+        QCOMPARE(rig.Text(arrived, PlayColumn::Name), "new.mp3");
+        QCOMPARE(rig.Text(arrived, PlayColumn::Folder), QString::fromStdString(rig.folder.Path()));
+        rig.Select(rig.Row(1));
+        rig.part->PlayArrivedSong(path);
+        rig.WaitForLyrics();
+        QCOMPARE(rig.part->CurrentSong, arrived);
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+
+        Put(rig, mp3_, "later.mp3");
+        const QString later = QString::fromStdString(rig.folder.File("later.mp3"));
+        rig.part->AddArrivedSong(later);
+        rig.part->PlayArrivedSong(later);   // busy: the playing song goes on
+        QCOMPARE(rig.part->CurrentSong, arrived);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 5);
     }
 };
 
