@@ -49,14 +49,14 @@ void WirePlayer(TFrm_Main& f) {
         return TDeleteChoice{dialog->Confirmed, dialog->DeleteFiles};
     };
     TPlayerPart* player = f.AddPart(std::make_unique<TPlayerPart>(w, confirmDelete));
-    QObject::connect(player, &TPlayerPart::statusChanged, f.ui->stat1,
+    QObject::connect(&player->Core, &PlaybackController::statusChanged, f.ui->stat1,
                      [&f](const QString& text) { f.ui->stat1->SetPanelText(0, text); });
-    player->PlayList.SetStateIcons({{PlayListModel::kImagePaused, f.il1.Icon(PlayListModel::kImagePaused)},
+    player->Core.PlayList.SetStateIcons({{PlayListModel::kImagePaused, f.il1.Icon(PlayListModel::kImagePaused)},
                                     {PlayListModel::kImagePlaying, f.il1.Icon(PlayListModel::kImagePlaying)}});
     // The header has its sections once the model is set.
     const int widths[PlayColumn::Count] = {200, 50, 100, 200, 200};
     for (int column = 0; column < PlayColumn::Count; ++column) f.ui->lv_list->setColumnWidth(column, widths[column]);
-    f.scanPlayList = [player] { player->ScanPlayList(); };
+    f.scanPlayList = [player] { player->Core.ScanPlayList(); };
 
     const std::pair<QAction*, void (TPlayerPart::*)()> actions[] = {
         {f.ui->Act_play, &TPlayerPart::Act_playExecute}, {f.ui->Act_Ps, &TPlayerPart::Act_PsExecute},
@@ -71,7 +71,7 @@ void WirePlayer(TFrm_Main& f) {
     for (QToolButton* b : {f.ui->btn_loop, f.ui->btn_ran})
         QObject::connect(b, &QToolButton::clicked, player, [player] { player->btn_loopClick(); });
 
-    auto* menu = new TLyricsMenu(player->Lrc, &f, player);
+    auto* menu = new TLyricsMenu(player->Core.Lrc, &f, player);
     QObject::connect(f.pm2, &QMenu::aboutToShow, menu, [&f, menu] { menu->pm2Popup(f.ui->S3, f.ui->D2, f.ui->A3); });
     QObject::connect(f.ui->D2, &QAction::triggered, menu, [menu] { menu->D2Click(); });
     QObject::connect(f.ui->A3, &QAction::triggered, menu, [menu] { menu->A3Click(); });
@@ -80,8 +80,8 @@ void WirePlayer(TFrm_Main& f) {
     f.readVolume = [volume] { return volume->ReadLineVolume(); };
 
     if (auto* downloads = f.Part<TDownList>()) {
-        QObject::connect(downloads, &TDownList::songArrived, player, &TPlayerPart::AddArrivedSong);
+        QObject::connect(downloads, &TDownList::songArrived, &player->Core, &PlaybackController::AddArrivedSong);
         QObject::connect(downloads, &TDownList::arrivedSongToPlay, player,
-                         [&f, player](const QString& path) { Guard(f, [player, path] { player->PlayArrivedSong(path); })(); });
+                         [&f, player](const QString& path) { Guard(f, [player, path] { player->Core.PlayArrivedSong(path); })(); });
     }
 }

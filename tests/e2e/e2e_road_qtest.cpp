@@ -77,13 +77,13 @@ class RoadTest : public QObject {
     TPlayerPart* Player() { return f->Part<TPlayerPart>(); }
     // What lv_list shows for the current song.
     QString CurrentSongText(int column) {
-        return f->ui->lv_list->model()->index(Player()->PlayList.RowOf(Player()->CurrentSong), column).data().toString();
+        return f->ui->lv_list->model()->index(Player()->Core.PlayList.RowOf(Player()->Core.CurrentSong), column).data().toString();
     }
 
     // The lyrics box has shown the first lines one after another.
     bool LyricsScrolled() {
         TLyricsView* view = Player()->LyricsView();
-        return Player()->Lrc.IsLoaded() && view->Running() && view->CurrentLine() >= 2;
+        return Player()->Core.Lrc.IsLoaded() && view->Running() && view->CurrentLine() >= 2;
     }
 
 private slots:
@@ -172,19 +172,19 @@ private slots:
 
         QTRY_COMPARE_WITH_TIMEOUT(ui->lv_list->model()->rowCount(), 1, 120000);
         QCOMPARE(ui->lv_down->topLevelItemCount(), 0);
-        const PlayListModel::SongId song = Player()->PlayList.IdAt(0);
+        const PlayListModel::SongId song = Player()->Core.PlayList.IdAt(0);
         searchedSong = ui->lv_list->model()->index(0, PlayColumn::Name).data().toString().toStdString();
         const std::string songPath = saveDir.File(searchedSong);
         QVERIFY2(std::filesystem::file_size(songPath) > 3u * 1024 * 1024, songPath.c_str());
 
         // The new song plays by itself, its lyrics come from the service and scroll.
-        QTRY_VERIFY_WITH_TIMEOUT(Player()->CurrentSong == song && Player()->Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(Player()->Core.CurrentSong == song && Player()->Core.Busy(), 60000);
         ClickTab(ui->pgc1, 1);
         QTRY_VERIFY_WITH_TIMEOUT(LyricsScrolled(), 90000);
         QCOMPARE(service.CountRequests(kLyricsSearch), lyricsSearches + 1);
         QVERIFY(service.RequestLog().filter(QRegularExpression("^HEAD /lrc/s03\\.lrc ")).size() == 1);
         QVERIFY(service.RequestLog().filter(QRegularExpression("^GET /lrc/s03\\.lrc ")).size() == 1);
-        QVERIFY(QString::fromStdString(Player()->Lrc.SourceName()).startsWith(QString::fromStdString(GetTempFolder())));
+        QVERIFY(QString::fromStdString(Player()->Core.Lrc.SourceName()).startsWith(QString::fromStdString(GetTempFolder())));
         shots.Take(f.get(), "playing-with-lyrics");
     }
 
@@ -293,8 +293,8 @@ private slots:
         QVERIFY(song.isValid());
         ClickTab(ui->pgc1, 1);
         DoubleClickIndex(ui->lv_list, song);
-        QTRY_VERIFY_WITH_TIMEOUT(Player()->CurrentSong == Player()->PlayList.IdAt(song.row()) && Player()->Busy(), 60000);
-        QCOMPARE(Player()->Lrc.SourceName(), savedLyrics);
+        QTRY_VERIFY_WITH_TIMEOUT(Player()->Core.CurrentSong == Player()->Core.PlayList.IdAt(song.row()) && Player()->Core.Busy(), 60000);
+        QCOMPARE(Player()->Core.Lrc.SourceName(), savedLyrics);
         QTRY_VERIFY_WITH_TIMEOUT(LyricsScrolled(), 90000);
         QCOMPARE(service.CountRequests(kLyricsSearch) + service.CountRequests("/lrc/"), lyricsRequests);
         shots.Take(f.get(), "second-start-playing");

@@ -104,7 +104,7 @@ private slots:
         QSignalSpy loaded(page, &TFlashPage::MovieLoaded);
         rig.Play(movie);
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
-        QCOMPARE(rig.part->CurrentSong, song);
+        QCOMPARE(rig.part->Core.CurrentSong, song);
         QCOMPARE(rig.pgc1->currentWidget(), rig.flashPage);
         QVERIFY2(page->HelperRunning(), qPrintable(page->Notice()));
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !page->HelperRunning(), 90000);
@@ -235,7 +235,7 @@ private slots:
         const auto movie = rig.AddRow("gone.swf");
         rig.Play(movie);
         QCOMPARE(rig.pgc1->currentIndex(), 0);
-        QVERIFY(rig.part->CurrentSong == 0);
+        QVERIFY(rig.part->Core.CurrentSong == 0);
         QVERIFY(rig.messages.isEmpty());
     }
 };

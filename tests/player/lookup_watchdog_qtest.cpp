@@ -34,7 +34,7 @@ private slots:
             page.chunkDelayMs = 50;   // about 1.5 s
         }
         rig.service.Route("/m", page);
-        rig.part->Lookup.Bounds.totalTimeoutMs = 1500;
+        rig.part->Core.Lookup.Bounds.totalTimeoutMs = 1500;
         QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
         rig.Select(rig.AddRow("song.mp3"));
         rig.part->Act_playExecute();

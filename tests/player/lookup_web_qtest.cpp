@@ -265,7 +265,7 @@ private slots:
         const std::string lrc = rig.folder.Write("mine.lrc", kLrc);
         rig.Play(rig.AddRow("song.mp3", lrc));
         QVERIFY(rig.service.Requests().empty());
-        QCOMPARE(rig.part->Lrc.SourceName(), lrc);
+        QCOMPARE(rig.part->Core.Lrc.SourceName(), lrc);
         QCOMPARE(rig.status, (QStringList{"正在加载歌词。", ""}));
         QVERIFY(rig.part->LyricsView()->Running());
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
@@ -280,7 +280,7 @@ private slots:
         rig.Play(rig.AddRow("song.mp3", rig.folder.File("deleted.lrc")));
         QCOMPARE(rig.service.Requests().size(), size_t(3));
         QCOMPARE(rig.status, (QStringList{"正在搜索歌词，请稍候...", "正在加载歌词。", ""}));
-        QCOMPARE(rig.part->Lrc.LineCount(), 2);
+        QCOMPARE(rig.part->Core.Lrc.LineCount(), 2);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
         QCOMPARE(FileCount(temp_.Path()), files);   // the fetched file is gone once loaded
     }
@@ -342,7 +342,7 @@ private slots:
         rig.Play(rig.AddRow("song.mp3", lyrics));
         QCOMPARE(rig.status.last(), finalStatus);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
-        QVERIFY(rig.part->tmr_Stat.isActive());
+        QVERIFY(rig.part->Core.tmr_Stat.isActive());
     }
 
     // While a song waits for its lyrics, a play command on another song or stop wins: the first
@@ -364,7 +364,7 @@ private slots:
             QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File(name)));
         const auto first = rig.AddRow("first.mp3");
         const auto second = rig.AddRow("second.mp3", rig.folder.Write("second.lrc", "[00:00.10]second\n"));
-        QSignalSpy finished(&rig.part->Lookup, &TLyricsLookup::finished);
+        QSignalSpy finished(&rig.part->Core.Lookup, &TLyricsLookup::finished);
         const int files = FileCount(temp_.Path());
         rig.Select(first);
         rig.part->Act_playExecute();
@@ -376,9 +376,9 @@ private slots:
             rig.part->Act_PstopExecute();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QVERIFY(!finished[0][1].toString().isEmpty());   // lyrics came, for nobody
-        QCOMPARE(rig.part->CurrentSong, playAnother ? second : first);
+        QCOMPARE(rig.part->Core.CurrentSong, playAnother ? second : first);
         QCOMPARE(rig.Mode(), playAnother ? TPlayerMode::Playing : TPlayerMode::Stopped);
-        if (playAnother) QCOMPARE(rig.part->Lrc.SourceName(), rig.folder.File("second.lrc"));
+        if (playAnother) QCOMPARE(rig.part->Core.Lrc.SourceName(), rig.folder.File("second.lrc"));
         QCOMPARE(FileCount(temp_.Path()), files);
     }
 
@@ -414,11 +414,11 @@ private slots:
         for (const char* name : {"first.mp3", "second.mp3"})
             QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File(name)));
         rig.Play(rig.AddRow("first.mp3", rig.folder.Write("web.lrc", kLrc)));
-        QVERIFY(rig.part->Lrc.IsLoaded());
+        QVERIFY(rig.part->Core.Lrc.IsLoaded());
         const auto second = rig.AddRow("second.mp3");   // the service finds nothing for it
         rig.Play(second);
         QCOMPARE(rig.status.last(), QStringLiteral("未找到歌词。"));
-        QVERIFY(!rig.part->Lrc.IsLoaded());
+        QVERIFY(!rig.part->Core.Lrc.IsLoaded());
         QVERIFY(!rig.part->LyricsView()->Running());
         rig.part->S3Click();
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("Lrc/second.lrc"))));

@@ -1,5 +1,5 @@
 #pragma once
-// A player under test: the play-list controller with real widgets, the real media player with a
+// A player under test: the playback core and its view with real widgets, the real media player with a
 // null audio output, song files made with ffmpeg, and the modal dialogs answered.
 #include <QProcess>
 #include <QProgressBar>
@@ -71,8 +71,8 @@ struct PlayerRig {
             ++deleteAsked;
             return deleteAnswer;
         });
-        QObject::connect(part.get(), &TPlayerPart::statusChanged, [this](const QString& s) { status << s; });
-        part->mp1.SetAudioOutput("null");
+        QObject::connect(&part->Core, &PlaybackController::statusChanged, [this](const QString& s) { status << s; });
+        part->Core.mp1.SetAudioOutput("null");
     }
     ~PlayerRig() {
         part.reset();
@@ -86,18 +86,18 @@ struct PlayerRig {
         row.name = QString::fromStdString(name);
         row.lyrics = QString::fromStdString(lyrics);
         row.folder = QString::fromStdString(folder.Path());
-        return part->PlayList.Append(std::move(row));
+        return part->Core.PlayList.Append(std::move(row));
     }
-    SongId Row(int i) const { return part->PlayList.IdAt(i); }
+    SongId Row(int i) const { return part->Core.PlayList.IdAt(i); }
     // What the view shows in a row's column, read through the view's model.
     QString Text(SongId row, int column) const {
-        return lv_list->model()->index(part->PlayList.RowOf(row), column).data().toString();
+        return lv_list->model()->index(part->Core.PlayList.RowOf(row), column).data().toString();
     }
     int StateImage(SongId row) const {
-        return lv_list->model()->index(part->PlayList.RowOf(row), 0).data(PlayListModel::StateImageRole).toInt();
+        return lv_list->model()->index(part->Core.PlayList.RowOf(row), 0).data(PlayListModel::StateImageRole).toInt();
     }
     void Select(SongId row) {
-        lv_list->selectionModel()->setCurrentIndex(lv_list->model()->index(part->PlayList.RowOf(row), 0),
+        lv_list->selectionModel()->setCurrentIndex(lv_list->model()->index(part->Core.PlayList.RowOf(row), 0),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     // The play command on a row; a song without lyrics starts once the web lookup has ended.
@@ -107,7 +107,7 @@ struct PlayerRig {
         WaitForLyrics();
     }
     // A song opened but not started waits for its lyrics lookup.
-    bool Waiting() { return part->Busy() && Mode() == TPlayerMode::Stopped; }
+    bool Waiting() { return part->Core.Busy() && Mode() == TPlayerMode::Stopped; }
     void WaitForLyrics() { QTRY_VERIFY_WITH_TIMEOUT(!Waiting(), 20000); }
-    TPlayerMode Mode() { return part->mp1.Mode(); }
+    TPlayerMode Mode() { return part->Core.mp1.Mode(); }
 };
