@@ -6,7 +6,7 @@
 
 #include <QGuiApplication>
 
-#include "player/Lrc.h"
+#include "player/core/Lrc.h"
 #include "player/LyricsView.h"
 
 namespace {

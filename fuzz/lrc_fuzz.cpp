@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "player/Lrc.h"
+#include "player/core/Lrc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TLrc lrc;

@@ -151,7 +151,6 @@ void TFrm_Main::SetColumnWidths() {
         {ui->lv_top, {50, 150, 80, 250}},
         {ui->lv_Search, {100, 60, 100, 50, 50, 50, 200}},
         {ui->lv_down, {150, 80, 50, 70, 70, 70, 150, 100}},
-        {ui->lv_list, {200, 50, 100, 200, 200}},
     };
     for (const Widths& w : all)
         for (size_t i = 0; i < w.widths.size(); ++i)

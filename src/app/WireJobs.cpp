@@ -44,7 +44,6 @@ void WireJobs(TFrm_Main& f)
 
     TDownList* list = f.AddPart(std::make_unique<TDownList>(jobs, ui->lv_down, ui->mmo1, nullptr));
     list->stateIcon = [&f](int index) { return f.il3.Icon(index); };
-    list->SetPlayList(ui->lv_list);
     f.createDeleteDialog = [&f, list] { list->SetDeleteDialog(f.AddPart(std::make_unique<TFrm_del>(&f))); };
 
     QObject::connect(ui->Act_start, &QAction::triggered, list, [list] { list->Act_startExecute(); });

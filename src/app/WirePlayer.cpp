@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "app/TFrm_Main.h"
 #include "jobs/TDownList.h"
@@ -41,18 +41,22 @@ void WirePlayer(TFrm_Main& f) {
     w.wb1 = f.ui->wb1;
     w.dialogParent = &f;
 
-    TPlayerHooks hooks;
-    hooks.setStatus = [&f](const QString& text) { f.ui->stat1->SetPanelText(0, text); };
-    hooks.stateIcon = [&f](int index) { return f.il1.Icon(index); };
-    hooks.confirmDelete = [&f] {
+    auto confirmDelete = [&f] {
         // The delete dialog is the jobs' Frm_del, made right after this window.
         TFrm_del* dialog = f.Part<TFrm_del>();
         if (!dialog) dialog = new TFrm_del(&f);
         if (!dialog->Execute()) return TDeleteChoice{};
         return TDeleteChoice{dialog->Confirmed, dialog->DeleteFiles};
     };
-    TPlayerPart* player = f.AddPart(std::make_unique<TPlayerPart>(w, hooks));
-    f.scanPlayList = [player] { player->ScanPlayList(); };
+    TPlayerPart* player = f.AddPart(std::make_unique<TPlayerPart>(w, confirmDelete));
+    QObject::connect(&player->Core, &PlaybackController::statusChanged, f.ui->stat1,
+                     [&f](const QString& text) { f.ui->stat1->SetPanelText(0, text); });
+    player->Core.PlayList.SetStateIcons({{PlayListModel::kImagePaused, f.il1.Icon(PlayListModel::kImagePaused)},
+                                    {PlayListModel::kImagePlaying, f.il1.Icon(PlayListModel::kImagePlaying)}});
+    // The header has its sections once the model is set.
+    const int widths[PlayColumn::Count] = {200, 50, 100, 200, 200};
+    for (int column = 0; column < PlayColumn::Count; ++column) f.ui->lv_list->setColumnWidth(column, widths[column]);
+    f.scanPlayList = [player] { player->Core.ScanPlayList(); };
 
     const std::pair<QAction*, void (TPlayerPart::*)()> actions[] = {
         {f.ui->Act_play, &TPlayerPart::Act_playExecute}, {f.ui->Act_Ps, &TPlayerPart::Act_PsExecute},
@@ -62,12 +66,12 @@ void WirePlayer(TFrm_Main& f) {
     };
     for (auto [action, handler] : actions)
         QObject::connect(action, &QAction::triggered, player, Guard(f, [player, handler] { (player->*handler)(); }));
-    QObject::connect(f.ui->lv_list, &QTreeWidget::itemDoubleClicked, player,
+    QObject::connect(f.ui->lv_list, &QTreeView::doubleClicked, player,
                      Guard(f, [player] { player->Act_playExecute(); }));
     for (QToolButton* b : {f.ui->btn_loop, f.ui->btn_ran})
         QObject::connect(b, &QToolButton::clicked, player, [player] { player->btn_loopClick(); });
 
-    auto* menu = new TLyricsMenu(player->Lrc, &f, player);
+    auto* menu = new TLyricsMenu(player->Core.Lrc, &f, player);
     QObject::connect(f.pm2, &QMenu::aboutToShow, menu, [&f, menu] { menu->pm2Popup(f.ui->S3, f.ui->D2, f.ui->A3); });
     QObject::connect(f.ui->D2, &QAction::triggered, menu, [menu] { menu->D2Click(); });
     QObject::connect(f.ui->A3, &QAction::triggered, menu, [menu] { menu->A3Click(); });
@@ -76,7 +80,8 @@ void WirePlayer(TFrm_Main& f) {
     f.readVolume = [volume] { return volume->ReadLineVolume(); };
 
     if (auto* downloads = f.Part<TDownList>()) {
-        downloads->playerBusy = [player] { return player->Busy(); };
-        downloads->playCommand = Guard(f, [player] { player->Act_playExecute(); });
+        QObject::connect(downloads, &TDownList::songArrived, &player->Core, &PlaybackController::AddArrivedSong);
+        QObject::connect(downloads, &TDownList::arrivedSongToPlay, player,
+                         [&f, player](const QString& path) { Guard(f, [player, path] { player->Core.PlayArrivedSong(path); })(); });
     }
 }

@@ -40,8 +40,6 @@ TDownList::~TDownList()
     }
 }
 
-void TDownList::SetPlayList(QTreeWidget* lv_list) { lv_list_ = lv_list; }
-
 TJob* TDownList::JobOfItem(const QTreeWidgetItem* item) const
 {
     return item ? reinterpret_cast<TJob*>(item->data(0, kJobRole).value<quintptr>()) : nullptr;
@@ -181,22 +179,12 @@ void TDownList::lv_downSelectItem(QTreeWidgetItem* item, bool selected)
 
 void TDownList::AppendPlayListRow(const std::string& fileName, const std::string& folder)
 {
-    if (!lv_list_) return;
-    auto* item = new QTreeWidgetItem(lv_list_);
-    item->setText(0, Text(fileName));
-    item->setText(4, Text(folder));
-    item->setText(5, QString());
-    arrivedRow_ = item;
+    arrivedPath_ = Text(folder + fileName);
+    emit songArrived(arrivedPath_);
 }
 
 void TDownList::PlayAfterDownload()
 {
-    // Plays the song that just arrived, whatever row was selected; its row was added right before.
-    QTreeWidgetItem* arrived = std::exchange(arrivedRow_, nullptr);
-    if (!lv_list_ || !arrived || lv_list_->indexOfTopLevelItem(arrived) < 0) return;
-    if (playerBusy && playerBusy()) return;
-    lv_list_->clearSelection();
-    lv_list_->setCurrentItem(arrived);
-    arrived->setSelected(true);
-    if (playCommand) playCommand();
+    const QString arrived = std::exchange(arrivedPath_, QString());
+    if (!arrived.isEmpty()) emit arrivedSongToPlay(arrived);
 }

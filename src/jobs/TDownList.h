@@ -2,7 +2,7 @@
 // The job list on screen: lv_down mirrors the job rows, mmo1 shows the selected job's log (following
 // it line by line while it runs, cleared when the job leaves the list), and the
 // user's commands on jobs (start, pause, skip, delete, delete all, the popup) act on the selected
-// row's job. A finished job's song goes to the play list lv_list and may start playing there.
+// row's job. A finished job's song is handed on by its path, for the play list to add and maybe play.
 #include <QIcon>
 #include <QObject>
 #include <functional>
@@ -24,11 +24,6 @@ public:
 
     // Picture of a state image index (il3); none for -1.
     std::function<QIcon(int)> stateIcon;
-    // The player: whether something plays or is paused, and the play command on the selected row.
-    std::function<bool()> playerBusy;
-    std::function<void()> playCommand;
-    // The play list the finished songs go to.
-    void SetPlayList(QTreeWidget* lv_list);
     // The delete dialog, made after the window; without one nothing is ever confirmed.
     void SetDeleteDialog(TFrm_del* frm_del) { frm_del_ = frm_del; }
 
@@ -52,6 +47,12 @@ public:
     void RowRemoved(const TJob& job) override;
     void LogLineAdded(const TJob& job) override;
 
+signals:
+    // A finished job's song file (its full path) for the play list.
+    void songArrived(const QString& path);
+    // Auto-play asks for the song that arrived just before, unless something plays.
+    void arrivedSongToPlay(const QString& path);
+
 private:
     void AppendPlayListRow(const std::string& fileName, const std::string& folder);
     void DeleteRow(QTreeWidgetItem* item);
@@ -62,9 +63,8 @@ private:
     QTreeWidget* lv_down_;
     QPlainTextEdit* mmo1_;
     TFrm_del* frm_del_;
-    QTreeWidget* lv_list_ = nullptr;
-    QTreeWidgetItem* arrivedRow_ = nullptr;   // the play-list row of the song that arrived last
     const TJob* loggedJob_ = nullptr;         // the job whose log mmo1 shows
+    QString arrivedPath_;   // the song that arrived last, until auto-play asks for it
     std::unordered_map<const TJob*, QTreeWidgetItem*> items_;
 };
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "player/Lrc.h"
+#include "player/core/Lrc.h"
 #include "service/ConfigInfo.h"
 #include "widgets/CanvasAndFolder.h"
 #include "widgets/FontConvert.h"

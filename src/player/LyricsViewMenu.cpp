@@ -2,8 +2,8 @@
 
 #include <QAction>
 
-#include "player/Lrc.h"
-#include "player/LrcReader.h"
+#include "player/core/Lrc.h"
+#include "player/core/LrcReader.h"
 #include "widgets/Dialogs.h"
 
 TLyricsMenu::TLyricsMenu(TLrc& lrc, QWidget* dialogParent, QObject* parent)

@@ -1,29 +1,23 @@
 #pragma once
-// The play list and playback of the tab " 音乐播放 ": the play command with its lyrics, pause, stop,
-// previous and next, loop and shuffle, the 50 ms status timer with the end-of-song advance, and
-// deleting rows; Flash files are shown on the page "Flash播放".
-#include <QIcon>
+// The player's view on the tab " 音乐播放 ": lv_list over the play-list model, the position bar
+// pb1 (also a seek bar), the lyrics box, loop and shuffle buttons, and the page "Flash播放" for
+// Flash files, all following the playback core. The commands act on the row selected in lv_list.
 #include <QObject>
-#include <QTimer>
 #include <functional>
-#include <optional>
 
-#include "player/Lrc.h"
-#include "player/LyricsLookup.h"
-#include "player/MediaPlayer.h"
+#include "player/core/PlaybackController.h"
 
 class QProgressBar;
 class QTabWidget;
 class QAbstractButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class QWidget;
 class TFlashPage;
 class TLyricsView;
 class PositionBarSeek;
 
 struct TPlayerWidgets {
-    QTreeWidget* lv_list = nullptr;
+    QTreeView* lv_list = nullptr;
     QProgressBar* pb1 = nullptr;
     QWidget* pb2 = nullptr;           // the lyrics box
     QAbstractButton* btn_loop = nullptr;
@@ -39,62 +33,38 @@ struct TDeleteChoice {
     bool deleteFiles = false;
 };
 
-struct TPlayerHooks {
-    std::function<void(const QString&)> setStatus;   // status panel 0
-    std::function<QIcon(int)> stateIcon;             // il1's picture of a state index
-    std::function<TDeleteChoice()> confirmDelete;    // the delete dialog Frm_del, shown modally
-};
-
 class TPlayerPart : public QObject {
     Q_OBJECT
 public:
-    TPlayerPart(const TPlayerWidgets& widgets, TPlayerHooks hooks, QObject* parent = nullptr);
+    using SongId = PlaybackController::SongId;
+
+    // confirmDelete shows the delete dialog Frm_del modally.
+    TPlayerPart(const TPlayerWidgets& widgets, std::function<TDeleteChoice()> confirmDelete,
+                QObject* parent = nullptr);
     ~TPlayerPart() override;
 
-    TLrc Lrc;              // the one lyrics document
-    TMediaPlayer mp1;
-    QTimer tmr_Stat;       // 50 ms, the status and the end-of-song advance
-    TLyricsLookup Lookup;
-    // The row last started by the play command; none at start and after its row is deleted.
-    QTreeWidgetItem* CurrentSong = nullptr;
+    PlaybackController Core;
 
     TLyricsView* LyricsView() const { return view_; }
     TFlashPage* FlashPage() const { return flash_; }
 
-    void ScanPlayList();
     void Act_playExecute();
-    void Act_PsExecute();
-    void Act_PstopExecute();
-    void Act_prvExecute();
-    void Act_NextExecute();
+    void Act_PsExecute() { Core.Pause(); }
+    void Act_PstopExecute() { Core.Stop(); }
+    void Act_prvExecute() { Core.Previous(); }
+    void Act_NextExecute() { Core.Next(); }
     void btn_loopClick();
-    void tmr_StatTimer();
     void D3Click();
     void D4Click();
-    void S3Click();
-
-    // Something plays or is paused (a download then does not start playback).
-    bool Busy();
-    // The lyrics clock: the song's position, none while the player is stopped.
-    std::optional<int64_t> LyricsClock();
-    // The state image a row shows: 2 playing, 1 paused, -1 none.
-    static int StateImageOf(const QTreeWidgetItem* row);
+    void S3Click() { Core.SaveLyrics(); }
 
 private:
-    QTreeWidgetItem* SelectedRow() const;
-    void SelectRow(QTreeWidgetItem* row);
-    void SetStateImage(QTreeWidgetItem* row, int index);
-    void Status(const QString& text);
-    void StartLyrics(const std::string& lyricsPath);
-    void ClearLyrics();
-    bool LyricsBelongToCurrentSong() const;
-    void Forget(const QTreeWidgetItem* row);   // a row about to be deleted
-    void StepTo(int index, bool forward);
+    SongId SelectedRow() const;
+    void SelectRow(SongId id);
 
     TPlayerWidgets w_;
-    TPlayerHooks hooks_;
+    std::function<TDeleteChoice()> confirmDelete_;
     TLyricsView* view_;
     TFlashPage* flash_;
     PositionBarSeek* seekBar_;
-    QTreeWidgetItem* lyricsSong_ = nullptr;   // the row whose lyrics the document holds
 };

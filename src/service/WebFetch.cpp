@@ -2,7 +2,7 @@
 
 #include "platform/HttpClient.h"
 #include "platform/TextCodec.h"
-#include "service/DispatchingRequest.h"
+#include "service/IcsRequest.h"
 
 std::string FetchPageText(const std::string& url, const FetchBounds& bounds)
 {
@@ -30,9 +30,14 @@ HttpStatusError::HttpStatusError(int status, const std::string& reason)
 
 std::string FetchHttpText(const std::string& url, const FetchBounds& bounds)
 {
-    if (url.empty()) return {};
     HttpClient client;
-    const HttpResult result = PerformWhileDispatching(client, IcsRequest(url, bounds)).value_or(HttpResult{});
+    return FetchHttpText(client, url, bounds);
+}
+
+std::string FetchHttpText(HttpClient& client, const std::string& url, const FetchBounds& bounds)
+{
+    if (url.empty()) return {};
+    const HttpResult result = client.Perform(IcsRequest(url, bounds));
     if (result.status >= 400 && result.status != 401 && result.status != 407)
         throw HttpStatusError(result.status, result.reason);
     if (!result.transportOk || result.status != 200) return {};

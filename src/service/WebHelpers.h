@@ -7,6 +7,7 @@
 #include "service/FetchBounds.h"
 #include "service/SongSearchInfo.h"
 
+class HttpClient;
 class RegExprBudget;
 
 // GET with the "htmlcopy 0.4b" agent, no proxy, redirects followed; the body decoded from GBK to
@@ -22,8 +23,10 @@ public:
     std::string Reason;
 };
 // GET with the ICS agent, HTTP/1.0; the body (decoded, cut at the first NUL) when the status is 200,
-// empty when a bound is hit. The calling (main) thread keeps dispatching events while it waits.
+// empty when a bound is hit. It blocks until the answer is in: call it on a worker. The second
+// form runs on the caller's client, so another thread can abort it.
 std::string FetchHttpText(const std::string& url, const FetchBounds& bounds = kLyricsBounds);
+std::string FetchHttpText(HttpClient& client, const std::string& url, const FetchBounds& bounds = kLyricsBounds);
 
 // Pattern helpers. Those that read a page (RegexFirstGroup, CollectAddresses) spend at most a
 // page's RegExprBudget on it; ParseChartRows spends the budget it is given (one per page, shared

@@ -38,7 +38,7 @@ inline std::unique_ptr<TFrm_Main> StartProgram(const std::string& appDir) {
     f->FormCreate();
     if (f->createDeleteDialog) f->createDeleteDialog();
     if (f->createWaitWindow) f->createWaitWindow();
-    if (auto* player = f->Part<TPlayerPart>()) player->mp1.SetAudioOutput("null");
+    if (auto* player = f->Part<TPlayerPart>()) player->Core.mp1.SetAudioOutput("null");
     return f;
 }
 

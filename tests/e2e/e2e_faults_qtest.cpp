@@ -167,7 +167,7 @@ private slots:
         const QModelIndex item = FindRow(ui->lv_top, 1, QStringLiteral("月光下的约定"));
         QVERIFY(item.isValid());
         const TSongRow row = SongOfRow(ui->lv_top, item);
-        const int songsBefore = ui->lv_list->topLevelItemCount();
+        const int songsBefore = ui->lv_list->model()->rowCount();
         DoubleClickRow(ui->lv_top, item);
         auto ended = [&] {
             const QStringList log = LogTexts(row->Log);
@@ -191,12 +191,12 @@ private slots:
             QCOMPARE(log.last(), QStringLiteral("下载完成。"));
             QCOMPARE(files.size(), 1);
             QVERIFY(QFileInfo(chosenFolder + "/" + files[0]).size() > 3 * 1024 * 1024);
-            QTRY_COMPARE(ui->lv_list->topLevelItemCount(), songsBefore + 1);   // on the job's closing message
+            QTRY_COMPARE(ui->lv_list->model()->rowCount(), songsBefore + 1);   // on the job's closing message
         } else {
             QVERIFY2(FindLine(log, line, failure + 1) > failure, qPrintable(log.join('\n')));   // the second one too
             QCOMPARE(log.last(), QStringLiteral("已经没有可用地址,任务结束。 "));
             QVERIFY2(files.isEmpty(), qPrintable(files.join(',')));
-            QCOMPARE(ui->lv_list->topLevelItemCount(), songsBefore);
+            QCOMPARE(ui->lv_list->model()->rowCount(), songsBefore);
         }
         if (folder == int(Folder::Full)) QVERIFY2(log.join('\n').contains("No space left on device"), qPrintable(log.join('\n')));
         if (folder == int(Folder::ReadOnly)) QVERIFY2(log.join('\n').contains("Read-only file system") ||

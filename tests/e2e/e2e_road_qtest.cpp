@@ -16,9 +16,9 @@
 #include "E2eWindow.h"
 #include "app/TFrm_Wiz.h"
 #include "lists/TFrm_Wait.h"
-#include "player/LyricsLookup.h"
+#include "player/core/LyricsLookup.h"
 #include "player/LyricsView.h"
-#include "player/PlayList.h"
+#include "player/core/PlayList.h"
 #include "platform/IniFile.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
@@ -70,11 +70,15 @@ class RoadTest : public QObject {
     std::string searchedSong;  // the song file of the keyword search
 
     TPlayerPart* Player() { return f->Part<TPlayerPart>(); }
+    // What lv_list shows for the current song.
+    QString CurrentSongText(int column) {
+        return f->ui->lv_list->model()->index(Player()->Core.PlayList.RowOf(Player()->Core.CurrentSong), column).data().toString();
+    }
 
     // The lyrics box has shown the first lines one after another.
     bool LyricsScrolled() {
         TLyricsView* view = Player()->LyricsView();
-        return Player()->Lrc.IsLoaded() && view->Running() && view->CurrentLine() >= 2;
+        return Player()->Core.Lrc.IsLoaded() && view->Running() && view->CurrentLine() >= 2;
     }
 
 private slots:
@@ -158,24 +162,24 @@ private slots:
         QCOMPARE(fast.data().toString(), QStringLiteral("童年的风筝"));
         const int lyricsSearches = service.CountRequests(kLyricsSearch);
         DoubleClickRow(ui->lv_Search, fast);
-        QTRY_VERIFY_WITH_TIMEOUT(ui->lv_down->topLevelItemCount() == 1 || ui->lv_list->topLevelItemCount() == 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(ui->lv_down->topLevelItemCount() == 1 || ui->lv_list->model()->rowCount() == 1, 60000);
         shots.Take(f.get(), "transfer");
 
-        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_list->topLevelItemCount(), 1, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_list->model()->rowCount(), 1, 120000);
         QCOMPARE(ui->lv_down->topLevelItemCount(), 0);
-        QTreeWidgetItem* song = ui->lv_list->topLevelItem(0);
-        searchedSong = song->text(PlayColumn::Name).toStdString();
+        const PlayListModel::SongId song = Player()->Core.PlayList.IdAt(0);
+        searchedSong = ui->lv_list->model()->index(0, PlayColumn::Name).data().toString().toStdString();
         const std::string songPath = saveDir.File(searchedSong);
         QVERIFY2(std::filesystem::file_size(songPath) > 3u * 1024 * 1024, songPath.c_str());
 
         // The new song plays by itself, its lyrics come from the service and scroll.
-        QTRY_VERIFY_WITH_TIMEOUT(Player()->CurrentSong == song && Player()->Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(Player()->Core.CurrentSong == song && Player()->Core.Busy(), 60000);
         ClickTab(ui->pgc1, 1);
         QTRY_VERIFY_WITH_TIMEOUT(LyricsScrolled(), 90000);
         QCOMPARE(service.CountRequests(kLyricsSearch), lyricsSearches + 1);
         QVERIFY(service.RequestLog().filter(QRegularExpression("^HEAD /lrc/s03\\.lrc ")).size() == 1);
         QVERIFY(service.RequestLog().filter(QRegularExpression("^GET /lrc/s03\\.lrc ")).size() == 1);
-        QVERIFY(QString::fromStdString(Player()->Lrc.SourceName()).startsWith(QString::fromStdString(GetTempFolder())));
+        QVERIFY(QString::fromStdString(Player()->Core.Lrc.SourceName()).startsWith(QString::fromStdString(GetTempFolder())));
         shots.Take(f.get(), "playing-with-lyrics");
     }
 
@@ -195,7 +199,7 @@ private slots:
         savedLyrics = SavedLyricsPath(saveDir.Path(), searchedSong);
         QTRY_VERIFY(QFileInfo::exists(QString::fromStdString(savedLyrics)));
         QCOMPARE(ReadLrcAssociation(saveDir.Path(), saveDir.File(searchedSong)), savedLyrics);
-        QCOMPARE(Player()->CurrentSong->text(PlayColumn::Lyrics).toStdString(), savedLyrics);
+        QCOMPARE(CurrentSongText(PlayColumn::Lyrics).toStdString(), savedLyrics);
         QVERIFY(TempFolder::Read(savedLyrics).find("童年的风筝") != std::string::npos);
     }
 
@@ -229,7 +233,7 @@ private slots:
         shots.Take(f.get(), "chart-jobs-running-and-waiting");
 
         QTRY_COMPARE_WITH_TIMEOUT(ui->lv_down->topLevelItemCount(), 0, 120000);
-        QCOMPARE(ui->lv_list->topLevelItemCount(), 3);
+        QCOMPARE(ui->lv_list->model()->rowCount(), 3);
         QVERIFY(service.SetMirror("missing", "status:404"));
 
         const QStringList moonLog = LogTexts(moonRow->Log);
@@ -246,7 +250,7 @@ private slots:
                  qPrintable(skyLog.join('\n')));
         QCOMPARE(skyLog.last(), QStringLiteral("下载完成。"));
         QCOMPARE(SongFiles(saveDir.Path()).size(), 3);
-        QVERIFY(Player()->CurrentSong->text(PlayColumn::Name).toStdString() == searchedSong);   // still the first song
+        QVERIFY(CurrentSongText(PlayColumn::Name).toStdString() == searchedSong);   // still the first song
         shots.Take(f.get(), "chart-songs-done");
     }
 
@@ -279,13 +283,13 @@ private slots:
         QCOMPARE(service.CountRequests("/topso/") + service.CountRequests("/list/"), chartRequests);
 
         Ui::TFrm_Main* ui = f->ui.get();
-        QCOMPARE(ui->lv_list->topLevelItemCount(), 3);   // the songs found in the save folder
-        QTreeWidgetItem* song = FindRow(ui->lv_list, PlayColumn::Name, QString::fromStdString(searchedSong));
-        QVERIFY(song);
+        QCOMPARE(ui->lv_list->model()->rowCount(), 3);   // the songs found in the save folder
+        const QModelIndex song = FindRow(ui->lv_list, PlayColumn::Name, QString::fromStdString(searchedSong));
+        QVERIFY(song.isValid());
         ClickTab(ui->pgc1, 1);
         DoubleClickRow(ui->lv_list, song);
-        QTRY_VERIFY_WITH_TIMEOUT(Player()->CurrentSong == song && Player()->Busy(), 60000);
-        QCOMPARE(Player()->Lrc.SourceName(), savedLyrics);
+        QTRY_VERIFY_WITH_TIMEOUT(Player()->Core.CurrentSong == Player()->Core.PlayList.IdAt(song.row()) && Player()->Core.Busy(), 60000);
+        QCOMPARE(Player()->Core.Lrc.SourceName(), savedLyrics);
         QTRY_VERIFY_WITH_TIMEOUT(LyricsScrolled(), 90000);
         QCOMPARE(service.CountRequests(kLyricsSearch) + service.CountRequests("/lrc/"), lyricsRequests);
         shots.Take(f.get(), "second-start-playing");

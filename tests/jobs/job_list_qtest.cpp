@@ -28,7 +28,6 @@ class JobListTest : public QObject {
     FixtureHttpServer* server = nullptr;
     TJobList* jobs = nullptr;
     QTreeWidget* lv_down = nullptr;
-    QTreeWidget* lv_list = nullptr;
     QPlainTextEdit* mmo1 = nullptr;
     TFrm_del* frm_del = nullptr;
     TDownList* list = nullptr;
@@ -84,12 +83,9 @@ private slots:
         jobs = new TJobList;
         lv_down = new QTreeWidget;
         lv_down->setColumnCount(8);
-        lv_list = new QTreeWidget;
-        lv_list->setColumnCount(5);
         mmo1 = new QPlainTextEdit;
         frm_del = new TFrm_del;
         list = new TDownList(jobs, lv_down, mmo1, frm_del);
-        list->SetPlayList(lv_list);
     }
     void cleanup()
     {
@@ -103,7 +99,6 @@ private slots:
         DrainWorkers();
         delete frm_del;
         delete mmo1;
-        delete lv_list;
         delete lv_down;
         delete server;
         delete dir;
@@ -252,44 +247,31 @@ private slots:
         QCOMPARE(mmo1->toPlainText(), QString());
     }
 
-    void finishedSongGoesToThePlayListAndPlaysWhenNothingPlays()
+    // The play list gets a finished song as its path; with auto-play the same path follows as the
+    // song to play, once per song, and without it nothing is asked.
+    void finishedSongIsHandedOnByItsPath()
     {
-        ConfigInfo.AutoPlay = true;
-        bool busy = false;
-        int plays = 0;
-        QString played;   // the row selected when the play command ran
-        list->playerBusy = [&] { return busy; };
-        list->playCommand = [&] {
-            ++plays;
-            played = lv_list->selectedItems().size() == 1 ? lv_list->selectedItems().front()->text(0) : QString();
-        };
-        for (const char* name : {"/m/one.mp3", "/m/two.mp3", "/m/three.mp3"})
+        QSignalSpy arrived(list, &TDownList::songArrived);
+        QSignalSpy toPlay(list, &TDownList::arrivedSongToPlay);
+        for (const char* name : {"/m/one.mp3", "/m/two.mp3"})
             server->Route(name, FixtureResponse::Text(Bytes(20000)));
         std::string refusal;
+        ConfigInfo.AutoPlay = true;
         TJob* one = jobs->AddJob(SearchRow("one", server->Url("/m/one.mp3")), ++rowId, true, 0, refusal);
         QVERIFY(WaitFor([&] { return Ended(one); }));
         QCOMPARE(lv_down->topLevelItemCount(), 0);
-        QCOMPARE(lv_list->topLevelItemCount(), 1);
-        QTreeWidgetItem* row = lv_list->topLevelItem(0);
-        QCOMPARE(row->text(0), QString("one.mp3"));
-        QCOMPARE(row->text(4), QString::fromStdString(dir->Path()));
-        QVERIFY(row->isSelected());
-        QCOMPARE(plays, 1);
+        const QString onePath = QString::fromStdString(dir->File("one.mp3"));
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(arrived[0][0].toString(), onePath);
+        QCOMPARE(toPlay.size(), 1);
+        QCOMPARE(toPlay[0][0].toString(), onePath);
 
-        busy = true;
+        ConfigInfo.AutoPlay = false;
         TJob* two = jobs->AddJob(SearchRow("two", server->Url("/m/two.mp3")), ++rowId, true, 0, refusal);
         QVERIFY(WaitFor([&] { return Ended(two); }));
-        QCOMPARE(lv_list->topLevelItemCount(), 2);
-        QCOMPARE(plays, 1);
-
-        // With another row selected, the song that arrived is the one that plays.
-        busy = false;
-        lv_list->clearSelection();
-        row->setSelected(true);
-        TJob* three = jobs->AddJob(SearchRow("three", server->Url("/m/three.mp3")), ++rowId, true, 0, refusal);
-        QVERIFY(WaitFor([&] { return Ended(three); }));
-        QCOMPARE(plays, 2);
-        QCOMPARE(played, QString("three.mp3"));
+        QCOMPARE(arrived.size(), 2);
+        QCOMPARE(arrived[1][0].toString(), QString::fromStdString(dir->File("two.mp3")));
+        QCOMPARE(toPlay.size(), 1);
     }
 
     void addDownloadTakesEachChosenRowOnceAndRefilledRowsAgain()

@@ -95,8 +95,8 @@ private slots:
         rig.window.show();
         QVERIFY(MakeSong(rig.folder.File("song.mp3"), 3, Mp3Codec()));
         rig.folder.Write("movie.swf", TinySwf(0x20, 0x80, 0xd0));
-        QTreeWidgetItem* song = rig.AddRow("song.mp3");
-        QTreeWidgetItem* movie = rig.AddRow("movie.swf");
+        const auto song = rig.AddRow("song.mp3");
+        const auto movie = rig.AddRow("movie.swf");
         rig.Play(song);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
 
@@ -104,7 +104,7 @@ private slots:
         QSignalSpy loaded(page, &TFlashPage::MovieLoaded);
         rig.Play(movie);
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
-        QCOMPARE(rig.part->CurrentSong, song);
+        QCOMPARE(rig.part->Core.CurrentSong, song);
         QCOMPARE(rig.pgc1->currentWidget(), rig.flashPage);
         QVERIFY2(page->HelperRunning(), qPrintable(page->Notice()));
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() || !page->HelperRunning(), 90000);
@@ -180,7 +180,7 @@ private slots:
         page->SetHelperCandidates({QString::fromStdString(StandIn(helpers_, "sleep 1; echo window 1; exec sleep 600"))});
         page->SetWindowTimeout(std::chrono::milliseconds(2000));
         rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
-        QTreeWidgetItem* movie = rig.AddRow("movie.swf");
+        const auto movie = rig.AddRow("movie.swf");
         rig.Play(movie);
         rig.Play(movie);
         QTRY_VERIFY(page->HelperRunning() && page->Notice().isEmpty());
@@ -218,7 +218,7 @@ private slots:
         const std::string helper = StandIn(helpers_, "echo window 1; exec sleep 600");
         rig.part->FlashPage()->SetHelperCandidates({QString::fromStdString(helper)});
         rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
-        QTreeWidgetItem* movie = rig.AddRow("movie.swf");
+        const auto movie = rig.AddRow("movie.swf");
         ConfigInfo.SaveDir = helpers_.Path();
         rig.Play(movie);
         ConfigInfo.SaveDir = rig.folder.Path();
@@ -232,10 +232,10 @@ private slots:
 
     void missingSwfFileGoesOnLikeAnyRow() {
         PlayerRig rig;
-        QTreeWidgetItem* movie = rig.AddRow("gone.swf");
+        const auto movie = rig.AddRow("gone.swf");
         rig.Play(movie);
         QCOMPARE(rig.pgc1->currentIndex(), 0);
-        QVERIFY(rig.part->CurrentSong == nullptr);
+        QVERIFY(rig.part->Core.CurrentSong == 0);
         QVERIFY(rig.messages.isEmpty());
     }
 };

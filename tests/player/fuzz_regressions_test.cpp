@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "player/Lrc.h"
+#include "player/core/Lrc.h"
 #include "player/LyricsView.h"
 #include "support/MemoryPeak.h"
 #include "support/QtTestApp.h"

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "player/LyricsLookup.h"
+#include "player/core/LyricsLookup.h"
 #include "player/LyricsView.h"
 #include "platform/TextCodec.h"
 #include "player_fixture.h"
@@ -182,14 +182,18 @@ private slots:
         service.Route("/m", FixtureResponse::Text(ResultPage("http://127.0.0.1:" + std::to_string(silent.port) + "/x.lrc")));
         TLyricsLookup lookup;
         lookup.ProbeTimeout = std::chrono::milliseconds(1500);
+        QSignalSpy finished(&lookup, &TLyricsLookup::finished);
         int ticks = 0;   // the window keeps working during the wait
         QTimer beat;
         connect(&beat, &QTimer::timeout, [&] { ++ticks; });
         beat.start(20);
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(lookup.FindLyricsOnWeb("song.mp3"), std::string());
-        QVERIFY(clock.elapsed() >= 1400 && clock.elapsed() < 20000);
+        const quint64 id = lookup.Start("song.mp3");
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QVERIFY(clock.elapsed() >= 1400);
+        QCOMPARE(finished[0][0].value<quint64>(), id);
+        QCOMPARE(finished[0][1].toString(), QString());
         QVERIFY(ticks > 10);
     }
 
@@ -261,7 +265,7 @@ private slots:
         const std::string lrc = rig.folder.Write("mine.lrc", kLrc);
         rig.Play(rig.AddRow("song.mp3", lrc));
         QVERIFY(rig.service.Requests().empty());
-        QCOMPARE(rig.part->Lrc.SourceName(), lrc);
+        QCOMPARE(rig.part->Core.Lrc.SourceName(), lrc);
         QCOMPARE(rig.status, (QStringList{"正在加载歌词。", ""}));
         QVERIFY(rig.part->LyricsView()->Running());
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
@@ -276,7 +280,7 @@ private slots:
         rig.Play(rig.AddRow("song.mp3", rig.folder.File("deleted.lrc")));
         QCOMPARE(rig.service.Requests().size(), size_t(3));
         QCOMPARE(rig.status, (QStringList{"正在搜索歌词，请稍候...", "正在加载歌词。", ""}));
-        QCOMPARE(rig.part->Lrc.LineCount(), 2);
+        QCOMPARE(rig.part->Core.Lrc.LineCount(), 2);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
         QCOMPARE(FileCount(temp_.Path()), files);   // the fetched file is gone once loaded
     }
@@ -338,32 +342,69 @@ private slots:
         rig.Play(rig.AddRow("song.mp3", lyrics));
         QCOMPARE(rig.status.last(), finalStatus);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
-        QVERIFY(rig.part->tmr_Stat.isActive());
+        QVERIFY(rig.part->Core.tmr_Stat.isActive());
+    }
+
+    // While a song waits for its lyrics, a play command on another song or stop wins: the first
+    // song's lookup, when it ends, starts nothing and leaves no file.
+    void aNewerCommandDropsTheSongThatWaitsForLyrics_data() {
+        QTest::addColumn<bool>("playAnother");
+        QTest::newRow("another song played") << true;
+        QTest::newRow("stopped") << false;
+    }
+    void aNewerCommandDropsTheSongThatWaitsForLyrics() {
+        QFETCH(bool, playAnother);
+        PlayerRig rig;
+        FixtureResponse slow = FixtureResponse::Text(ResultPage(rig.service.Url("/lrc/7.lrc")));
+        slow.chunkSize = 64;
+        slow.chunkDelayMs = 40;   // about a second
+        rig.service.Route("/m", slow);
+        rig.service.Route("/lrc/7.lrc", FixtureResponse::Text(kLrc, "text/plain"));
+        for (const char* name : {"first.mp3", "second.mp3"})
+            QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File(name)));
+        const auto first = rig.AddRow("first.mp3");
+        const auto second = rig.AddRow("second.mp3", rig.folder.Write("second.lrc", "[00:00.10]second\n"));
+        QSignalSpy finished(&rig.part->Core.Lookup, &TLyricsLookup::finished);
+        const int files = FileCount(temp_.Path());
+        rig.Select(first);
+        rig.part->Act_playExecute();
+        QVERIFY(rig.Waiting());
+        QCOMPARE(rig.status.last(), "正在搜索歌词，请稍候...");
+        if (playAnother)
+            rig.Play(second);
+        else
+            rig.part->Act_PstopExecute();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QVERIFY(!finished[0][1].toString().isEmpty());   // lyrics came, for nobody
+        QCOMPARE(rig.part->Core.CurrentSong, playAnother ? second : first);
+        QCOMPARE(rig.Mode(), playAnother ? TPlayerMode::Playing : TPlayerMode::Stopped);
+        if (playAnother) QCOMPARE(rig.part->Core.Lrc.SourceName(), rig.folder.File("second.lrc"));
+        QCOMPARE(FileCount(temp_.Path()), files);
     }
 
     void saveAndAssociateIsReadBackByTheNextScan() {
         PlayerRig rig;
         QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
         const std::string lrc = rig.folder.Write("web.lrc", kLrc);
-        QTreeWidgetItem* row = rig.AddRow("song.mp3", lrc);
+        const auto row = rig.AddRow("song.mp3", lrc);
         rig.part->S3Click();   // no current song yet: nothing
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("Lrc"))));
         rig.Play(row);
         rig.part->S3Click();
         const std::string saved = rig.folder.File("Lrc/song.lrc");
-        QCOMPARE(row->text(PlayColumn::Lyrics), QString::fromStdString(saved));
+        QCOMPARE(rig.Text(row, PlayColumn::Lyrics), QString::fromStdString(saved));
         TLrc back;
         back.Load(saved);
         QCOMPARE(back.LineCount(), 2);
         QCOMPARE(ReadLrcAssociation(rig.folder.Path(), rig.folder.File("SONG.MP3")), saved);
         QVERIFY(TempFolder::Read(rig.folder.File("LrcAss.ini")).find("[Associate]") != std::string::npos);
 
-        QTreeWidget next;
-        next.setColumnCount(5);
-        ScanPlayList(&next, rig.folder.Path());
-        QList<QTreeWidgetItem*> found = next.findItems("song.mp3", Qt::MatchExactly);
+        PlayListModel next;
+        next.Append(ScanSaveFolder(rig.folder.Path()));
+        const QModelIndexList found = next.match(next.index(0, PlayColumn::Name), Qt::DisplayRole, "song.mp3", -1,
+                                                 Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
-        QCOMPARE(found[0]->text(PlayColumn::Lyrics), QString::fromStdString(saved));
+        QCOMPARE(next.index(found[0].row(), PlayColumn::Lyrics).data().toString(), QString::fromStdString(saved));
     }
 
     // A song without lyrics clears the box, and its save-and-associate cannot take the lyrics of
@@ -373,26 +414,26 @@ private slots:
         for (const char* name : {"first.mp3", "second.mp3"})
             QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File(name)));
         rig.Play(rig.AddRow("first.mp3", rig.folder.Write("web.lrc", kLrc)));
-        QVERIFY(rig.part->Lrc.IsLoaded());
-        QTreeWidgetItem* second = rig.AddRow("second.mp3");   // the service finds nothing for it
+        QVERIFY(rig.part->Core.Lrc.IsLoaded());
+        const auto second = rig.AddRow("second.mp3");   // the service finds nothing for it
         rig.Play(second);
         QCOMPARE(rig.status.last(), QStringLiteral("未找到歌词。"));
-        QVERIFY(!rig.part->Lrc.IsLoaded());
+        QVERIFY(!rig.part->Core.Lrc.IsLoaded());
         QVERIFY(!rig.part->LyricsView()->Running());
         rig.part->S3Click();
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("Lrc/second.lrc"))));
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("LrcAss.ini"))));
-        QCOMPARE(second->text(PlayColumn::Lyrics), QString());
+        QCOMPARE(rig.Text(second, PlayColumn::Lyrics), QString());
     }
 
     void saveWithoutTheSaveFolderDoesNothing() {
         PlayerRig rig;
         QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
-        QTreeWidgetItem* row = rig.AddRow("song.mp3", rig.folder.Write("web.lrc", kLrc));
+        const auto row = rig.AddRow("song.mp3", rig.folder.Write("web.lrc", kLrc));
         rig.Play(row);
         ConfigInfo.SaveDir = rig.folder.File("missing");
         rig.part->S3Click();
-        QCOMPARE(row->text(PlayColumn::Lyrics), QString::fromStdString(rig.folder.File("web.lrc")));
+        QCOMPARE(rig.Text(row, PlayColumn::Lyrics), QString::fromStdString(rig.folder.File("web.lrc")));
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("missing"))));
     }
 };

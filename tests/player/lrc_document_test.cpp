@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "player/Lrc.h"
+#include "player/core/Lrc.h"
 #include "support/TempFolder.h"
 
 namespace {

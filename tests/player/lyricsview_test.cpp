@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "support/QtTestApp.h"
-#include "player/Lrc.h"
+#include "player/core/Lrc.h"
 #include "player/LyricsView.h"
 #include "player/LyricsViewMenu.h"
 #include "widgets/Dialogs.h"

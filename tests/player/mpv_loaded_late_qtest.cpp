@@ -19,8 +19,8 @@ private slots:
         PlayerRig rig;
         rig.window.show();
         QVERIFY(MakeSong(rig.folder.File("song.mp3"), 2, Mp3Codec()));
-        QTreeWidgetItem* row = rig.AddRow("song.mp3");
-        rig.part->tmr_StatTimer();
+        const auto row = rig.AddRow("song.mp3");
+        rig.part->Core.tmr_StatTimer();
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
         QVERIFY(!LibmpvMapped());
 
@@ -28,7 +28,7 @@ private slots:
         QVERIFY(LibmpvMapped());
         QVERIFY2(rig.messages.isEmpty(), qPrintable(rig.messages.join('\n')));
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.part->mp1.Position() > 200, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.part->Core.mp1.Position() > 200, 10000);
     }
 };
 

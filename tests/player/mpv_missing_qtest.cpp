@@ -10,8 +10,8 @@ private slots:
     void playingSaysTheLibraryIsMissing() {
         PlayerRig rig;
         QVERIFY(MakeSong(rig.folder.File("song.mp3"), 1, Mp3Codec()));
-        QTreeWidgetItem* row = rig.AddRow("song.mp3");
-        rig.part->tmr_StatTimer();
+        const auto row = rig.AddRow("song.mp3");
+        rig.part->Core.tmr_StatTimer();
         QVERIFY(rig.messages.isEmpty());   // nothing is said before a song is played
 
         const QString missing = QStringLiteral("无法加载播放组件 libmpv，请安装 libmpv2 后再试。");
@@ -19,7 +19,7 @@ private slots:
             rig.Play(row);
             QCOMPARE(rig.messages, QStringList(attempt, missing));
             QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
-            QVERIFY(!rig.part->mp1.IsOpen());
+            QVERIFY(!rig.part->Core.mp1.IsOpen());
         }
     }
 };

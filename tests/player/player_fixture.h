@@ -1,18 +1,19 @@
 #pragma once
-// A player under test: the play-list controller with real widgets, the real media player with a
+// A player under test: the playback core and its view with real widgets, the real media player with a
 // null audio output, song files made with ffmpeg, and the modal dialogs answered.
 #include <QProcess>
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QSignalSpy>
+#include <QTreeView>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "player/PlayList.h"
+#include "player/core/PlayListModel.h"
 #include "player/PlayerPart.h"
 #include "service/ConfigInfo.h"
 #include "service/SiteRules.h"
@@ -35,7 +36,7 @@ inline QStringList Mp3Codec() { return {"-c:a", "libmp3lame", "-b:a", "32k"}; }
 struct PlayerRig {
     TempFolder folder;
     QWidget window;
-    QTreeWidget* lv_list = new QTreeWidget(&window);
+    QTreeView* lv_list = new QTreeView(&window);
     QProgressBar* pb1 = new QProgressBar(&window);
     QWidget* pb2 = new QWidget(&window);
     QToolButton* btn_loop = new QToolButton(&window);
@@ -51,7 +52,6 @@ struct PlayerRig {
     FixtureHttpServer service;   // the lyrics search goes here
 
     PlayerRig() {
-        lv_list->setColumnCount(6);
         lv_list->setSelectionMode(QAbstractItemView::SingleSelection);
         pgc1->addTab(new QWidget, "down");
         pgc1->addTab(new QWidget, "play");
@@ -67,37 +67,47 @@ struct PlayerRig {
             return Dialogs::Answer{true, {}, {}};
         });
         TPlayerWidgets w{lv_list, pb1, pb2, btn_loop, btn_ran, pgc1, flashPage, wb1, &window};
-        TPlayerHooks hooks;
-        hooks.setStatus = [this](const QString& s) { status << s; };
-        hooks.confirmDelete = [this] {
+        part = std::make_unique<TPlayerPart>(w, [this] {
             ++deleteAsked;
             return deleteAnswer;
-        };
-        part = std::make_unique<TPlayerPart>(w, hooks);
-        part->mp1.SetAudioOutput("null");
+        });
+        QObject::connect(&part->Core, &PlaybackController::statusChanged, [this](const QString& s) { status << s; });
+        part->Core.mp1.SetAudioOutput("null");
     }
     ~PlayerRig() {
         part.reset();
         Dialogs::SetResponder({});
     }
 
-    // A row as the job list appends it (caption and folder), with an optional lyrics file.
-    QTreeWidgetItem* AddRow(const std::string& name, const std::string& lyrics = {}) {
-        auto* row = new QTreeWidgetItem(lv_list);
-        row->setText(PlayColumn::Name, QString::fromStdString(name));
-        row->setText(PlayColumn::Lyrics, QString::fromStdString(lyrics));
-        row->setText(PlayColumn::Folder, QString::fromStdString(folder.Path()));
-        return row;
+    using SongId = PlayListModel::SongId;
+    // A row as a finished download adds it (caption and folder), with an optional lyrics file.
+    SongId AddRow(const std::string& name, const std::string& lyrics = {}) {
+        PlayListRow row;
+        row.name = QString::fromStdString(name);
+        row.lyrics = QString::fromStdString(lyrics);
+        row.folder = QString::fromStdString(folder.Path());
+        return part->Core.PlayList.Append(std::move(row));
     }
-    QTreeWidgetItem* Row(int i) const { return lv_list->topLevelItem(i); }
-    void Select(QTreeWidgetItem* row) {
-        lv_list->clearSelection();
-        lv_list->setCurrentItem(row);
-        row->setSelected(true);
+    SongId Row(int i) const { return part->Core.PlayList.IdAt(i); }
+    // What the view shows in a row's column, read through the view's model.
+    QString Text(SongId row, int column) const {
+        return lv_list->model()->index(part->Core.PlayList.RowOf(row), column).data().toString();
     }
-    void Play(QTreeWidgetItem* row) {
+    int StateImage(SongId row) const {
+        return lv_list->model()->index(part->Core.PlayList.RowOf(row), 0).data(PlayListModel::StateImageRole).toInt();
+    }
+    void Select(SongId row) {
+        lv_list->selectionModel()->setCurrentIndex(lv_list->model()->index(part->Core.PlayList.RowOf(row), 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    // The play command on a row; a song without lyrics starts once the web lookup has ended.
+    void Play(SongId row) {
         Select(row);
         part->Act_playExecute();
+        WaitForLyrics();
     }
-    TPlayerMode Mode() { return part->mp1.Mode(); }
+    // A song opened but not started waits for its lyrics lookup.
+    bool Waiting() { return part->Core.Busy() && Mode() == TPlayerMode::Stopped; }
+    void WaitForLyrics() { QTRY_VERIFY_WITH_TIMEOUT(!Waiting(), 20000); }
+    TPlayerMode Mode() { return part->Core.mp1.Mode(); }
 };

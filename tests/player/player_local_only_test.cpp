@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "player/MediaPlayer.h"
+#include "player/core/MediaPlayer.h"
 #include "player_fixture.h"
 #include "support/FileOpenWatch.h"
 #include "support/FixtureHttpServer.h"

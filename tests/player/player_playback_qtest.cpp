@@ -1,6 +1,6 @@
 // Playback with the real player (null audio output) on song files made by ffmpeg: the formats, a
 // file that is not audio, pause and resume, previous and next at the ends, the status timer with
-// its display and the end-of-song advance, and deleting rows.
+// its display and the end-of-song advance, deleting rows, and a downloaded song's arrival.
 #include <QFile>
 #include <QtTest>
 
@@ -26,8 +26,8 @@ class PlayerPlaybackTest : public QObject {
     // Pauses the current song `msBeforeEnd` before its end and lets the timer show that place.
     static void PauseNearEnd(PlayerRig& rig, int64_t msBeforeEnd) {
         rig.part->Act_PsExecute();
-        rig.part->mp1.Seek(rig.part->mp1.Length() - msBeforeEnd);
-        rig.part->tmr_StatTimer();
+        rig.part->Core.mp1.Seek(rig.part->Core.mp1.Length() - msBeforeEnd);
+        rig.part->Core.tmr_StatTimer();
     }
 
 private slots:
@@ -53,31 +53,31 @@ private slots:
         QFETCH(QString, name);
         PlayerRig rig;
         Put(rig, songs_.File(name.toStdString()), name.toStdString());
-        QTreeWidgetItem* row = rig.AddRow(name.toStdString());
+        const auto row = rig.AddRow(name.toStdString());
         rig.Play(row);
-        QCOMPARE(rig.part->CurrentSong, row);
+        QCOMPARE(rig.part->Core.CurrentSong, row);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
-        QVERIFY(std::abs(rig.part->mp1.Length() - 2000) < 200);
-        QCOMPARE(rig.pb1->maximum(), int(rig.part->mp1.Length()));
-        QVERIFY(rig.part->tmr_Stat.isActive());
-        QTRY_COMPARE_WITH_TIMEOUT(TPlayerPart::StateImageOf(row), 2, 5000);
-        QVERIFY(row->text(PlayColumn::Time).endsWith(" / 00:02") || row->text(PlayColumn::Time).endsWith(" / 00:01"));
+        QVERIFY(std::abs(rig.part->Core.mp1.Length() - 2000) < 200);
+        QCOMPARE(rig.pb1->maximum(), int(rig.part->Core.mp1.Length()));
+        QVERIFY(rig.part->Core.tmr_Stat.isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.StateImage(row), 2, 5000);
+        QVERIFY(rig.Text(row, PlayColumn::Time).endsWith(" / 00:02") || rig.Text(row, PlayColumn::Time).endsWith(" / 00:01"));
         QVERIFY(rig.messages.isEmpty());
     }
 
     void refusesAFileThatIsNotAudio() {
         PlayerRig rig;
         rig.folder.Write("text.mp3", std::string(4000, 'x'));
-        QTreeWidgetItem* row = rig.AddRow("text.mp3");
+        const auto row = rig.AddRow("text.mp3");
         rig.Play(row);
         QCOMPARE(rig.messages, QStringList{"未知音频格式，或文件已损坏！"});
-        QCOMPARE(rig.part->CurrentSong, row);   // already the failed row
+        QCOMPARE(rig.part->Core.CurrentSong, row);   // already the failed row
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
-        QVERIFY(!rig.part->tmr_Stat.isActive());
+        QVERIFY(!rig.part->Core.tmr_Stat.isActive());
         // Commands on a player with no file do nothing.
         rig.part->Act_PsExecute();
         rig.part->Act_PstopExecute();
-        rig.part->tmr_StatTimer();
+        rig.part->Core.tmr_StatTimer();
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
     }
 
@@ -85,10 +85,10 @@ private slots:
         PlayerRig rig;
         ThreeRows(rig, mp3_);
         rig.Play(rig.Row(0));
-        QTreeWidgetItem* gone = rig.AddRow("gone.mp3");
+        const auto gone = rig.AddRow("gone.mp3");
         rig.Play(gone);
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);     // the playing song was stopped first
-        QCOMPARE(rig.part->CurrentSong, rig.Row(0));
+        QCOMPARE(rig.part->Core.CurrentSong, rig.Row(0));
         QVERIFY(rig.messages.isEmpty());
     }
 
@@ -97,13 +97,13 @@ private slots:
         ThreeRows(rig, mp3_);
         rig.Play(rig.Row(0));
         rig.part->Act_PsExecute();
-        rig.part->tmr_StatTimer();
+        rig.part->Core.tmr_StatTimer();
         QCOMPARE(rig.Mode(), TPlayerMode::Paused);
-        QCOMPARE(TPlayerPart::StateImageOf(rig.Row(0)), 1);
+        QCOMPARE(rig.StateImage(rig.Row(0)), 1);
         rig.Play(rig.Row(2));
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
-        QCOMPARE(rig.part->CurrentSong, rig.Row(0));
-        QCOMPARE(rig.part->mp1.FileName, rig.folder.File("one.mp3"));
+        QCOMPARE(rig.part->Core.CurrentSong, rig.Row(0));
+        QCOMPARE(rig.part->Core.mp1.FileName, rig.folder.File("one.mp3"));
     }
 
     void previousAndNextAtTheEnds_data() {
@@ -133,12 +133,13 @@ private slots:
         rig.part->btn_loopClick();
         rig.Play(rig.Row(from));
         if (paused) rig.part->Act_PsExecute();
-        rig.part->tmr_StatTimer();
+        rig.part->Core.tmr_StatTimer();
         next ? rig.part->Act_NextExecute() : rig.part->Act_prvExecute();
-        QCOMPARE(rig.part->CurrentSong, rig.Row(expected));
-        QCOMPARE(rig.part->mp1.FileName, rig.folder.File(rig.Row(expected)->text(PlayColumn::Name).toStdString()));
+        rig.WaitForLyrics();
+        QCOMPARE(rig.part->Core.CurrentSong, rig.Row(expected));
+        QCOMPARE(rig.part->Core.mp1.FileName, rig.folder.File(rig.Text(rig.Row(expected), PlayColumn::Name).toStdString()));
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
-        if (expected != from) QCOMPARE(TPlayerPart::StateImageOf(rig.Row(from)), -1);
+        if (expected != from) QCOMPARE(rig.StateImage(rig.Row(from)), -1);
     }
 
     void previousAndNextWithoutACurrentSongDoNothing() {
@@ -147,7 +148,7 @@ private slots:
         rig.Select(rig.Row(1));
         rig.part->Act_NextExecute();
         rig.part->Act_prvExecute();
-        QVERIFY(rig.part->CurrentSong == nullptr);
+        QVERIFY(rig.part->Core.CurrentSong == 0);
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
     }
 
@@ -157,18 +158,18 @@ private slots:
         Put(rig, long_, "long.mp3");
         rig.Play(rig.AddRow("long.mp3"));
         rig.pb1->resize(400, 20);
-        const int64_t length = rig.part->mp1.Length();
+        const int64_t length = rig.part->Core.mp1.Length();
         QTest::mouseClick(rig.pb1, Qt::LeftButton, {}, QPoint(200, 10));
-        QVERIFY(std::abs(rig.part->mp1.Position() - length / 2) < 3000);
+        QVERIFY(std::abs(rig.part->Core.mp1.Position() - length / 2) < 3000);
 
         QTest::mousePress(rig.pb1, Qt::LeftButton, {}, QPoint(20, 10));
         QMouseEvent move(QEvent::MouseMove, QPointF(300, 10), rig.pb1->mapToGlobal(QPointF(300, 10)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(rig.pb1, &move);
-        rig.part->tmr_StatTimer();   // the bar follows the mouse, not the song, while dragging
+        rig.part->Core.tmr_StatTimer();   // the bar follows the mouse, not the song, while dragging
         QCOMPARE(rig.pb1->value(), PositionBarSeek::ValueAt(rig.pb1, 300));
         QTest::mouseRelease(rig.pb1, Qt::LeftButton, {}, QPoint(300, 10));
-        QVERIFY(std::abs(rig.part->mp1.Position() - length * 3 / 4) < 3000);
+        QVERIFY(std::abs(rig.part->Core.mp1.Position() - length * 3 / 4) < 3000);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
     }
 
@@ -193,12 +194,12 @@ private slots:
         rig.Play(rig.Row(0));
         PauseNearEnd(rig, 1000);
         rig.part->Act_PstopExecute();
-        rig.part->tmr_StatTimer();
-        QCOMPARE(rig.part->CurrentSong, rig.Row(0));
+        rig.part->Core.tmr_StatTimer();
+        QCOMPARE(rig.part->Core.CurrentSong, rig.Row(0));
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
-        QVERIFY(!rig.part->tmr_Stat.isActive());
+        QVERIFY(!rig.part->Core.tmr_Stat.isActive());
         QCOMPARE(rig.pb1->value(), 0);
-        QCOMPARE(TPlayerPart::StateImageOf(rig.Row(0)), -1);
+        QCOMPARE(rig.StateImage(rig.Row(0)), -1);
 
         // Stopped when the last position shown was 50 ms before the end. (A seek that close would
         // let the player run into the end by itself.)
@@ -206,8 +207,9 @@ private slots:
         PauseNearEnd(rig, 1000);
         rig.pb1->setValue(rig.pb1->maximum() - 50);
         rig.part->Act_PstopExecute();
-        rig.part->tmr_StatTimer();
-        QCOMPARE(rig.part->CurrentSong, rig.Row(1));
+        rig.part->Core.tmr_StatTimer();
+        rig.WaitForLyrics();
+        QCOMPARE(rig.part->Core.CurrentSong, rig.Row(1));
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
     }
 
@@ -215,38 +217,39 @@ private slots:
         PlayerRig rig;
         ThreeRows(rig, mp3_);
         rig.Play(rig.Row(1));
-        rig.part->mp1.Seek(rig.part->mp1.Length() - 300);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.part->CurrentSong, rig.Row(2), 15000);
+        rig.part->Core.mp1.Seek(rig.part->Core.mp1.Length() - 300);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.part->Core.CurrentSong, rig.Row(2), 15000);
+        rig.WaitForLyrics();
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
         // The last row without loop: playback ends there.
-        rig.part->mp1.Seek(rig.part->mp1.Length() - 300);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.part->tmr_Stat.isActive(), 15000);
-        QCOMPARE(rig.part->CurrentSong, rig.Row(2));
+        rig.part->Core.mp1.Seek(rig.part->Core.mp1.Length() - 300);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.part->Core.tmr_Stat.isActive(), 15000);
+        QCOMPARE(rig.part->Core.CurrentSong, rig.Row(2));
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
     }
 
     void shuffleWithOneRowReplaysIt() {
         PlayerRig rig;
         Put(rig, mp3_, "only.mp3");
-        QTreeWidgetItem* row = rig.AddRow("only.mp3");
+        const auto row = rig.AddRow("only.mp3");
         rig.btn_ran->setChecked(true);
         rig.part->btn_loopClick();
         rig.Play(row);
-        rig.part->mp1.Seek(rig.part->mp1.Length() - 300);
+        rig.part->Core.mp1.Seek(rig.part->Core.mp1.Length() - 300);
         // Ran out and started again: the position is back near the start.
-        QTRY_VERIFY_WITH_TIMEOUT(rig.part->mp1.Position() < 1000 && rig.Mode() == TPlayerMode::Playing &&
-                                     rig.part->tmr_Stat.isActive(), 15000);
-        QCOMPARE(rig.part->CurrentSong, row);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.part->Core.mp1.Position() < 1000 && rig.Mode() == TPlayerMode::Playing &&
+                                     rig.part->Core.tmr_Stat.isActive(), 15000);
+        QCOMPARE(rig.part->Core.CurrentSong, row);
     }
 
     void longSongShowsMinutesWithoutHours() {
         PlayerRig rig;
         Put(rig, long_, "long.mp3");
-        QTreeWidgetItem* row = rig.AddRow("long.mp3");
+        const auto row = rig.AddRow("long.mp3");
         rig.Play(row);
-        rig.part->tmr_StatTimer();
-        QVERIFY(std::abs(rig.part->mp1.Length() - 65 * 60 * 1000) < 2000);
-        QVERIFY2(row->text(PlayColumn::Time).endsWith(" / 05:00"), qPrintable(row->text(PlayColumn::Time)));
+        rig.part->Core.tmr_StatTimer();
+        QVERIFY(std::abs(rig.part->Core.mp1.Length() - 65 * 60 * 1000) < 2000);
+        QVERIFY2(rig.Text(row, PlayColumn::Time).endsWith(" / 05:00"), qPrintable(rig.Text(row, PlayColumn::Time)));
         QCOMPARE(FormatPlayTime(65 * 1000), "01:05");
         QCOMPARE(FormatPlayTime(4 * 60 * 1000 + 32 * 1000 + 999), "04:32");
     }
@@ -260,7 +263,7 @@ private slots:
         rig.Select(rig.Row(0));
         rig.part->D3Click();
         QCOMPARE(rig.messages, QStringList{"不能删除正在播放的歌曲"});
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 3);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 3);
         QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("one.mp3"))));
     }
 
@@ -273,25 +276,25 @@ private slots:
         rig.deleteAnswer = {true, true};
         rig.Select(rig.Row(0));
         rig.part->D3Click();
-        QVERIFY(rig.part->CurrentSong == nullptr);
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 2);
+        QVERIFY(rig.part->Core.CurrentSong == 0);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 2);
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("one.mp3"))));
         // Not confirmed: nothing happens.
         rig.deleteAnswer = {false, true};
         rig.Select(rig.Row(0));
         rig.part->D3Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 2);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 2);
         // The row only.
         rig.deleteAnswer = {true, false};
         rig.part->D3Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 1);
         QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("two.mp3"))));
         // A folder where the row's file was is no song file: "with files" leaves its tree alone.
         rig.folder.Write("album.mp3/keep.txt", "x");
         rig.Select(rig.AddRow("album.mp3"));
         rig.deleteAnswer = {true, true};
         rig.part->D3Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 1);
         QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("album.mp3/keep.txt"))));
     }
 
@@ -301,18 +304,44 @@ private slots:
         rig.deleteAnswer = {true, true};
         rig.Play(rig.Row(1));
         rig.part->D4Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 1);
-        QCOMPARE(rig.part->CurrentSong, rig.Row(0));
-        QCOMPARE(rig.Row(0)->text(PlayColumn::Name), "two.mp3");
+        QCOMPARE(rig.lv_list->model()->rowCount(), 1);
+        QCOMPARE(rig.part->Core.CurrentSong, rig.Row(0));
+        QCOMPARE(rig.Text(rig.Row(0), PlayColumn::Name), "two.mp3");
         QVERIFY(QFile::exists(QString::fromStdString(rig.folder.File("two.mp3"))));
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("one.mp3"))));
         // Once stopped, delete-all removes it too and no reference remains.
         rig.part->Act_PstopExecute();
         rig.part->D4Click();
-        QCOMPARE(rig.lv_list->topLevelItemCount(), 0);
-        QVERIFY(rig.part->CurrentSong == nullptr);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 0);
+        QVERIFY(rig.part->Core.CurrentSong == 0);
         rig.part->Act_NextExecute();
         rig.part->S3Click();
+    }
+
+    // A finished download hands over its path; auto-play then plays that song, whatever row is
+    // selected, unless something plays already.
+    void arrivedSongGetsItsRowAndAutoPlayPlaysIt() {
+        PlayerRig rig;
+        ThreeRows(rig, mp3_);
+        Put(rig, mp3_, "new.mp3");
+        const QString path = QString::fromStdString(rig.folder.File("new.mp3"));
+        rig.part->Core.AddArrivedSong(path);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 4);
+        const auto arrived = rig.Row(3);
+        QCOMPARE(rig.Text(arrived, PlayColumn::Name), "new.mp3");
+        QCOMPARE(rig.Text(arrived, PlayColumn::Folder), QString::fromStdString(rig.folder.Path()));
+        rig.Select(rig.Row(1));
+        rig.part->Core.PlayArrivedSong(path);
+        rig.WaitForLyrics();
+        QCOMPARE(rig.part->Core.CurrentSong, arrived);
+        QCOMPARE(rig.Mode(), TPlayerMode::Playing);
+
+        Put(rig, mp3_, "later.mp3");
+        const QString later = QString::fromStdString(rig.folder.File("later.mp3"));
+        rig.part->Core.AddArrivedSong(later);
+        rig.part->Core.PlayArrivedSong(later);   // busy: the playing song goes on
+        QCOMPARE(rig.part->Core.CurrentSong, arrived);
+        QCOMPARE(rig.lv_list->model()->rowCount(), 5);
     }
 };
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "player/MediaPlayer.h"
+#include "player/core/MediaPlayer.h"
 #include "player_fixture.h"
 #include "support/PulseServer.h"
 #include "support/TempFolder.h"

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <chrono>
 
 #include "platform/TextCodec.h"
@@ -134,25 +131,4 @@ TEST(FetchHttpText, RaisesWithReasonAndStatusFrom400On)
             EXPECT_NE(std::string(e.what()).find(std::to_string(status)), std::string::npos);
         }
     }
-}
-
-TEST(FetchHttpText, KeepsTheEventLoopRunningWhileItWaits)
-{
-    int argc = 1;
-    char name[] = "web_fetch_test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    FixtureHttpServer server;
-    FixtureResponse slow = FixtureResponse::Text(std::string(40, 'z'));
-    slow.chunkSize = 4;
-    slow.chunkDelayMs = 100;   // about a second in all
-    server.Route("/slow", slow);
-
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start(20);
-    EXPECT_EQ(FetchHttpText(server.Url("/slow")), std::string(40, 'z'));
-    EXPECT_GE(ticks, 3);
 }

@@ -1,11 +1,11 @@
-#include "player/Lrc.h"
+#include "player/core/Lrc.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
-#include "player/LrcReader.h"
+#include "player/core/LrcReader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/Lrc.h"
+#include "player/core/Lrc.h"
 
 namespace LrcReader {
 

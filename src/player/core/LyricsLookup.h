@@ -2,8 +2,13 @@
 // Where a song's lyrics come from: the association recorded in the save folder's "LrcAss.ini"
 // (section "Associate", key the song's full path, value the lyrics file), or the music service's
 // lyrics search, whose first LRC link is checked and downloaded into the temporary folder.
+#include <QObject>
+#include <QString>
+
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "service/FetchBounds.h"
 
@@ -28,8 +33,15 @@ std::string SaveLyricsOfSong(const TLrc& lrc, const std::string& saveDir, const 
 // Records lyricsPath for the song in saveDir's "LrcAss.ini". Throws IniWriteError.
 void WriteLrcAssociation(const std::string& saveDir, const std::string& songPath, const std::string& lyricsPath);
 
-class TLyricsLookup {
+// The web lookup runs on a worker: Start hands back a request id at once and `finished` follows
+// on this object's thread exactly once for every id, found or not. Destroying the lookup aborts
+// the transfers still running and waits for their workers, which then end at once.
+class TLyricsLookup : public QObject {
+    Q_OBJECT
 public:
+    explicit TLyricsLookup(QObject* parent = nullptr);
+    ~TLyricsLookup() override;
+
     // How long the link check may take before it is given up.
     std::chrono::milliseconds ProbeTimeout{30000};
     // Bounds of the lyrics search page and of the LRC file's download.
@@ -37,13 +49,20 @@ public:
 
     // Searches the service (the build's search host) for the song and downloads the first LRC
     // link's file into a new file of the temporary folder that only this user can read; its path,
-    // or empty text when no lyrics came (the caller removes the file once it has loaded it). A
+    // or empty text when no lyrics came (the receiver removes the file once it has loaded it). A
     // download that fails, cannot be written whole or grows past kMaxLrcFileBytes leaves no file.
-    // The window keeps working meanwhile. A search that fails with an HTTP error finds nothing.
+    // A search that fails with an HTTP error finds nothing.
+    quint64 Start(const std::string& songFileName);
+    // The same search, blocking the calling thread until it ends.
     std::string FindLyricsOnWeb(const std::string& songFileName) const;
-    // A HEAD request answers with status 200 within ProbeTimeout.
-    bool ProbeUrl(const std::string& url) const;
+
+signals:
+    void finished(quint64 id, const QString& lyricsPath);
 
 private:
-    std::string Download(const std::string& url) const;
+    struct Worker;
+    void Deliver(quint64 id, const QString& lyricsPath);
+
+    quint64 lastId_ = 0;
+    std::vector<std::unique_ptr<Worker>> workers_;
 };

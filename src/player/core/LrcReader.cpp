@@ -1,4 +1,4 @@
-#include "player/LrcReader.h"
+#include "player/core/LrcReader.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,12 +1,11 @@
-#include "player/PlayList.h"
+#include "player/core/PlayList.h"
 
 #include <QDir>
-#include <QTreeWidget>
 
 #include <filesystem>
 
 #include "platform/IniFile.h"
-#include "player/LyricsLookup.h"
+#include "player/core/LyricsLookup.h"
 #include "service/WebHelpers.h"
 
 QString PlayTypeText(const QString& fileName) {
@@ -31,29 +30,28 @@ QString FormatPlayTime(int64_t ms) {
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-std::string RowFilePath(const QTreeWidgetItem* row) {
-    return (row->text(PlayColumn::Folder) + row->text(PlayColumn::Name)).toStdString();
-}
-
-void ScanPlayList(QTreeWidget* lv_list, const std::string& saveDir) {
+std::vector<PlayListRow> ScanSaveFolder(const std::string& saveDir) {
     const QDir dir(QString::fromStdString(saveDir));
-    if (saveDir.empty() || !dir.exists()) return;
+    if (saveDir.empty() || !dir.exists()) return {};
     const std::string folder = AppendBackslash(saveDir);
     // The association file is read once for the whole scan.
     const IniDocument associations = IniDocument::Load(LrcAssociationFile(saveDir));
     // Files only: a folder named like a song is no song, and deleting its row "with files" must
     // never take a whole tree.
     const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    std::vector<PlayListRow> rows;
     for (const QString& name : names) {
         const QString type = PlayTypeText(name);
         if (type.isEmpty()) continue;
-        auto* row = new QTreeWidgetItem(lv_list);
-        row->setText(PlayColumn::Name, name);
-        row->setText(PlayColumn::Type, type);
-        row->setText(PlayColumn::Lyrics, QString::fromStdString(
-            associations.ReadString(kLrcAssociationSection, folder + name.toStdString(), "")));
-        row->setText(PlayColumn::Folder, QString::fromStdString(folder));
+        PlayListRow row;
+        row.name = name;
+        row.type = type;
+        row.lyrics = QString::fromStdString(
+            associations.ReadString(kLrcAssociationSection, folder + name.toStdString(), ""));
+        row.folder = QString::fromStdString(folder);
+        rows.push_back(std::move(row));
     }
+    return rows;
 }
 
 bool DeleteSongFile(const std::string& path) {

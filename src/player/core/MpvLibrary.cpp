@@ -1,4 +1,4 @@
-#include "player/MpvLibrary.h"
+#include "player/core/MpvLibrary.h"
 
 #include <dlfcn.h>
 

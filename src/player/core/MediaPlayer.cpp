@@ -1,6 +1,6 @@
-#include "player/MediaPlayer.h"
+#include "player/core/MediaPlayer.h"
 
-#include "player/MpvLibrary.h"
+#include "player/core/MpvLibrary.h"
 
 #include <algorithm>
 #include <clocale>
