@@ -1,6 +1,5 @@
 // The window's thread stays free while chart pages load: a timer on it measures how late it fires
 // while a page trickles in and while a 100,000-row chart is parsed and shown in a view.
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -12,30 +11,11 @@
 #include "service/ConfigInfo.h"
 #include "service/SiteRules.h"
 #include "support/TempFolder.h"
+#include "support/UiWatchdog.h"
 
 using namespace listspages;
 
 namespace {
-// A timer on the calling thread; Worst is the most any tick came after its due time.
-class Lateness {
-public:
-    explicit Lateness(int intervalMs) : interval_(intervalMs) {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(intervalMs);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            worst_ = std::max(worst_, clock_.restart() - interval_);
-        });
-        clock_.start();
-        timer_.start();
-    }
-    qint64 Worst() const { return worst_; }
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 interval_;
-    qint64 worst_ = 0;
-};
-
 constexpr qint64 kLateBoundMs = 50;
 }  // namespace
 
@@ -49,11 +29,11 @@ class ListWatchdogTest : public QObject {
 
     // Opens the chart with the probe running; true once the load has ended.
     bool OpenWatched(int chart, qint64& worst) {
-        Lateness probe(10);
+        UiWatchdog probe(10);
         charts->Open(chart);
         const bool ended = QTest::qWaitFor([&] { return !charts->ChartLoading(); }, 60000);
         QTest::qWait(50);   // the view's layout and paint after the reset
-        worst = probe.Worst();
+        worst = probe.WorstLateMs();
         return ended;
     }
 
