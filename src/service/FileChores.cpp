@@ -70,6 +70,12 @@ bool IsFileInUse(const std::string& path)
     return locked;
 }
 
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::exists(path, ec);
+}
+
 bool DeletePath(const std::string& path, bool toRecycleBin)
 {
     if (path.empty()) return false;

@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
+#include "service/TextTrim.h"
 
 const char* const kSingerLinkPattern = R"~(<a href="([^"]+&ct=134217728&[^"]+)" target=_blank>([^<>]+)</a>)~";
 const char* const kNoSingerPattern = R"~(<a href="([^"]+&ct=134217728&[^"]+)" target=_blank>([^<>]+)</a></td>)~";
@@ -35,14 +36,6 @@ const ChartEntry kCharts[10] = {
     {"摇滚音乐", "/list/yaogun.html#top21", "Parser1"},
     {"热门Flash", "/list/flash.html#top11", "Parser1"},
 };
-
-std::string TrimBlanks(const std::string& s)
-{
-    size_t first = 0, last = s.size();
-    while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
-    return s.substr(first, last - first);
-}
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "lists/core/ChartCache.h"
-#include "lists/core/TextTrim.h"
+#include "service/TextTrim.h"
 #include "platform/IniFile.h"
 #include "service/ConfigInfo.h"
 #include "support/TempFolder.h"

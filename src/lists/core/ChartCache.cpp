@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "lists/core/TextTrim.h"
+#include "service/TextTrim.h"
 #include "platform/IniFile.h"
 #include "service/ConfigInfo.h"
 

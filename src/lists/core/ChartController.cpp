@@ -17,11 +17,6 @@
 #include "service/WebHelpers.h"
 
 namespace {
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
-}
-
 // What a worker hands back from one chart's load.
 struct ChartLoad {
     TSongSInfo list;

@@ -5,7 +5,7 @@
 #include "lists/core/RulesFile.h"
 #include "lists/core/RunOnWorker.h"
 #include "lists/core/SearchParse.h"
-#include "lists/core/TextTrim.h"
+#include "service/TextTrim.h"
 #include "platform/IniFile.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"

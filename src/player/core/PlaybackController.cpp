@@ -1,6 +1,5 @@
 #include "player/core/PlaybackController.h"
 
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -13,10 +12,6 @@
 namespace {
 constexpr int kImagePaused = PlayListModel::kImagePaused, kImagePlaying = PlayListModel::kImagePlaying,
               kNoImage = PlayListModel::kNoImage;
-
-bool FileExists(const std::string& path) {
-    return !path.empty() && QFileInfo::exists(QString::fromStdString(path));
-}
 
 int ClampToInt(int64_t ms) {
     return static_cast<int>(std::clamp<int64_t>(ms, 0, INT_MAX));
