@@ -27,9 +27,9 @@
 #include <thread>
 #include <vector>
 
-#include "jobs/JobWorkerLink.h"
+#include "jobs/core/JobWorkerLink.h"
 #include "jobs/TDownList.h"
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 #include "platform/TextCodec.h"
 #include "service/ConfigInfo.h"
 

@@ -5,11 +5,11 @@
 #include <QTreeWidget>
 
 #include "app/TFrm_Main.h"
-#include "jobs/SongPartFile.h"
+#include "jobs/core/SongPartFile.h"
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
 #include "jobs/TJobCreation.h"
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 #include "lists/TChartPart.h"
 #include "lists/TSearchPart.h"
 #include "ui_TFrm_Main.h"

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "jobs/TDownSongThread.h"
+#include "jobs/core/TDownSongThread.h"
 #include "jobs/TFrm_del.h"
 
 namespace {
@@ -17,11 +17,6 @@ constexpr int kJobRole = Qt::UserRole;
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
-
-void SkipCurrentAddress(TJob& job)
-{
-    if (job.State == jsRunning && job.Transfer) job.Transfer->SkipAddress({});
-}
 
 TDownList::TDownList(TJobList* jobs, QTreeWidget* lv_down, QPlainTextEdit* mmo1, TFrm_del* frm_del, QObject* parent)
     : QObject(parent), jobs_(jobs), lv_down_(lv_down), mmo1_(mmo1), frm_del_(frm_del)

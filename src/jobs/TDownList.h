@@ -8,7 +8,7 @@
 #include <functional>
 #include <unordered_map>
 
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 
 class QAction;
 class QPlainTextEdit;
@@ -67,6 +67,3 @@ private:
     const TJob* loggedJob_ = nullptr;         // the job whose log mmo1 shows
     std::unordered_map<const TJob*, QTreeWidgetItem*> items_;
 };
-
-// Skipping the current address: only for a running job with a transfer.
-void SkipCurrentAddress(TJob& job);

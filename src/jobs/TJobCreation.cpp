@@ -3,7 +3,7 @@
 #include <QStackedWidget>
 #include <QTreeWidget>
 
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 
-#include "jobs/JobWorkerLink.h"
-#include "jobs/TDownSongThread.h"
-#include "jobs/TGetAddressThread.h"
+#include "jobs/core/JobWorkerLink.h"
+#include "jobs/core/TDownSongThread.h"
+#include "jobs/core/TGetAddressThread.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
 

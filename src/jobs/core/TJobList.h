@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/TJob.h"
+#include "jobs/core/TJob.h"
 #include "platform/WindowMessage.h"
 
 constexpr int WM_TRANSFER_DONE = WM_USER + 101;   // WParam slot, LParam 0
