@@ -9,7 +9,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QThread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -160,8 +160,7 @@ Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string
     const auto start = std::chrono::steady_clock::now();
     {
         TJobList jobs;
-        QTreeWidget lv_down;
-        lv_down.setColumnCount(jcColumnCount);
+        QTreeView lv_down;
         lv_down.resize(900, 400);
         lv_down.show();
         QPlainTextEdit mmo1;

@@ -31,14 +31,14 @@ void TJob::AddLog(const std::string& text, int image)
 {
     Entry->Log.push_back(FormatLogTime(Now()) + " " + text);
     Row.StateImage = image;
-    owner_.NotifyRowImage(*this);
+    owner_.NotifyRowChanged(*this);
     owner_.NotifyLogLine(*this);
 }
 
 void TJob::SetRowText(int column, const std::string& text)
 {
     Row.Text[static_cast<size_t>(column)] = text;
-    owner_.NotifyRowText(*this, column);
+    owner_.NotifyRowChanged(*this);
 }
 
 void TJob::StartJob()
