@@ -1,14 +1,15 @@
-// Batch download through the job engine, without a window: 20 chart songs of 4 MB from a local
-// server with MaxJob 5 (address lookup included), against curl fetching the same files with
-// --parallel --parallel-max 5 in the same run. Reports wall time and CPU time of both, and the CPU
-// time of the window's thread with the job list shown (offscreen), which every row update costs.
+// Batch download through the job engine, without a window: chart songs from a local server with
+// MaxJob 5 (address lookup included), against curl fetching the same files with --parallel
+// --parallel-max 5 in the same run. Two batches: 20 songs of 4 MB, and 500 songs of 16 KB, where the
+// rows' updates rather than the bytes make the work. Reports wall time and CPU time of both, and the
+// CPU time of the window's thread with the job list shown (offscreen), which every row update costs.
 //
 //   bench_jobs_batch_download --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QThread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,35 +22,40 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "jobs/JobWorkerLink.h"
+#include "jobs/core/JobWorkerLink.h"
 #include "jobs/TDownList.h"
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 #include "platform/TextCodec.h"
 #include "service/ConfigInfo.h"
 
 namespace {
 
-constexpr int kSongs = 20;
-constexpr size_t kSongBytes = 4u * 1024 * 1024;
 constexpr int kMaxJob = 5;
+
+struct Batch {
+    int songs;
+    size_t songBytes;
+};
 
 double CpuSeconds(const rusage& r)
 {
     return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-// The song server runs in a process of its own, so its CPU time counts for neither side.
+// The song server runs in a process of its own, so its CPU time counts for neither side. Song n of
+// `bytes` bytes: its search page /s/<bytes>/<n>/m, its source page /src/<bytes>/<n>, its file
+// /f/<bytes>/<n>.mp3.
 class SongServer {
 public:
     SongServer()
     {
-        const std::string song(kSongBytes, 'm');
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -60,19 +66,11 @@ public:
         socklen_t len = sizeof addr;
         ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
-        ::listen(listen_, 128);
-        std::map<std::string, std::string> bodies;
-        for (int i = 0; i < kSongs; ++i) {
-            const std::string n = std::to_string(i);
-            bodies["/f/" + n + ".mp3"] = song;
-            bodies["/s/" + n + "/m"] = Utf8ToGb18030("<a href=\"" + Url("/src/" + n) +
-                                                     "\" target=\"_blank\" title=\"请点击左键！来源网址\">来源</a>");
-            bodies["/src/" + n] = Utf8ToGb18030("歌曲名：<a href=\"" + Url("/f/" + n + ".mp3") + "\" target=\"_blank\">");
-        }
+        ::listen(listen_, 512);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);   // static objects may never be destroyed: go with the bench
-            Serve(bodies);
+            Serve();
         }
     }
     ~SongServer()
@@ -83,12 +81,27 @@ public:
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 private:
-    [[noreturn]] void Serve(const std::map<std::string, std::string>& bodies)
+    // The body of a path; nullopt for none.
+    std::optional<std::string> Body(const std::string& path) const
+    {
+        char kind[8] = {};
+        size_t bytes = 0;
+        int n = 0;
+        if (std::sscanf(path.c_str(), "/f/%zu/%d.mp3", &bytes, &n) == 2) return std::string(bytes, 'm');
+        if (std::sscanf(path.c_str(), "/%3[^/]/%zu/%d", kind, &bytes, &n) != 3) return std::nullopt;
+        const std::string id = std::to_string(bytes) + "/" + std::to_string(n);
+        if (std::string(kind) == "s")
+            return Utf8ToGb18030("<a href=\"" + Url("/src/" + id) + "\" target=\"_blank\" title=\"请点击左键！来源网址\">来源</a>");
+        if (std::string(kind) == "src")
+            return Utf8ToGb18030("歌曲名：<a href=\"" + Url("/f/" + id + ".mp3") + "\" target=\"_blank\">");
+        return std::nullopt;
+    }
+    [[noreturn]] void Serve()
     {
         for (;;) {
             const int c = ::accept(listen_, nullptr, nullptr);
             if (c < 0) continue;
-            std::thread([c, &bodies] {
+            std::thread([this, c] {
                 std::string head;
                 char buf[4096];
                 while (head.find("\r\n\r\n") == std::string::npos) {
@@ -99,10 +112,9 @@ private:
                 const size_t start = head.find(' ') + 1;
                 std::string path = head.substr(start, head.find(' ', start) - start);
                 path = path.substr(0, path.find('?'));
-                static const std::string none;
-                const auto it = bodies.find(path);
-                const std::string& body = it == bodies.end() ? none : it->second;
-                const std::string response = std::string(it == bodies.end() ? "HTTP/1.1 404 Not Found" : "HTTP/1.1 200 OK") +
+                const std::optional<std::string> found = Body(path);
+                const std::string body = found.value_or(std::string());
+                const std::string response = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
                                              "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
                 ::send(c, response.data(), response.size(), MSG_NOSIGNAL);
                 for (size_t sent = 0; sent < body.size();) {
@@ -134,13 +146,13 @@ struct Run {
     double windowThreadCpu = 0;
 };
 
-Run RunJobEngine(const SongServer& server, const std::string& saveDir, int& maxRunning)
+Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string& saveDir, int& maxRunning)
 {
     ConfigInfo = TConfigInfo{};
     ConfigInfo.SaveDir = saveDir;
     ConfigInfo.MaxJob = kMaxJob;
     ConfigInfo.MinSpeed = 5;
-    ConfigInfo.MinMp3 = 3.0;
+    ConfigInfo.MinMp3 = static_cast<double>(batch.songBytes) / 1024 / 1024 * 0.75;
     ConfigInfo.MaxTime = 30;
     rusage before{}, after{};
     ::getrusage(RUSAGE_SELF, &before);
@@ -148,8 +160,7 @@ Run RunJobEngine(const SongServer& server, const std::string& saveDir, int& maxR
     const auto start = std::chrono::steady_clock::now();
     {
         TJobList jobs;
-        QTreeWidget lv_down;
-        lv_down.setColumnCount(jcColumnCount);
+        QTreeView lv_down;
         lv_down.resize(900, 400);
         lv_down.show();
         QPlainTextEdit mmo1;
@@ -157,20 +168,20 @@ Run RunJobEngine(const SongServer& server, const std::string& saveDir, int& maxR
         int done = 0;
         jobs.appendPlayListRow = [&](const std::string&, const std::string&) { ++done; };
         std::string refusal;
-        for (int i = 0; i < kSongs; ++i) {
+        for (int i = 0; i < batch.songs; ++i) {
             auto row = std::make_shared<TSongSearchInfo>();
             row->Title = "song" + std::to_string(i);
-            row->SearchUrl = server.Url("/s/" + std::to_string(i) + "/m?tn=baidump3&word=x");
+            row->SearchUrl = server.Url("/s/" + std::to_string(batch.songBytes) + "/" + std::to_string(i) + "/m?tn=baidump3&word=x");
             jobs.AddJob(row, static_cast<uint64_t>(i + 1), false, 0, refusal);
         }
         int ended = 0;
-        while (ended < kSongs) {
+        while (ended < batch.songs) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             maxRunning = std::max(maxRunning, static_cast<int>(jobs.RunningJobs));
             ended = 0;
             for (int s = 0; s < jobs.SlotCount(); ++s) ended += jobs.JobAt(s)->State == jsEnded;
         }
-        if (done != kSongs) throw std::runtime_error("not every song arrived");
+        if (done != batch.songs) throw std::runtime_error("not every song arrived");
     }
     while (JobWorkerCount::Live() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const auto end = std::chrono::steady_clock::now();
@@ -179,14 +190,14 @@ Run RunJobEngine(const SongServer& server, const std::string& saveDir, int& maxR
             ThreadCpuSeconds() - threadBefore};
 }
 
-Run RunCurl(const SongServer& server, const std::string& saveDir)
+Run RunCurl(const SongServer& server, const Batch& batch, const std::string& saveDir)
 {
     std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--fail", "--http1.0", "--parallel", "--parallel-max",
                                      std::to_string(kMaxJob)};
-    for (int i = 0; i < kSongs; ++i) {
+    for (int i = 0; i < batch.songs; ++i) {
         args.push_back("-o");
         args.push_back(saveDir + "curl" + std::to_string(i) + ".mp3");
-        args.push_back(server.Url("/f/" + std::to_string(i) + ".mp3"));
+        args.push_back(server.Url("/f/" + std::to_string(batch.songBytes) + "/" + std::to_string(i) + ".mp3"));
     }
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -214,13 +225,14 @@ void BM_BatchDownloadAgainstCurl(benchmark::State& state)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
 
+    const Batch batch{static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1))};
     for (auto _ : state) {
         const std::string dir = std::filesystem::temp_directory_path() / ("vorlo-bench-" + std::to_string(::getpid())) / "";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         int maxRunning = 0;
-        const Run curl = RunCurl(server, dir);
-        const Run engine = RunJobEngine(server, dir, maxRunning);
+        const Run curl = RunCurl(server, batch, dir);
+        const Run engine = RunJobEngine(server, batch, dir, maxRunning);
         std::filesystem::remove_all(dir);
         state.SetIterationTime(engine.wall);
         state.counters["engine_wall_s"] = engine.wall;
@@ -232,6 +244,7 @@ void BM_BatchDownloadAgainstCurl(benchmark::State& state)
         state.counters["max_running"] = maxRunning;
     }
 }
-BENCHMARK(BM_BatchDownloadAgainstCurl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BatchDownloadAgainstCurl)->Args({20, 4 << 20})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BatchDownloadAgainstCurl)->Args({500, 16 << 10})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
 #include <QStandardPaths>
@@ -152,9 +153,17 @@ void TFrm_Main::SetColumnWidths() {
         {ui->lv_Search, {100, 60, 100, 50, 50, 50, 200}},
         {ui->lv_down, {150, 80, 50, 70, 70, 70, 150, 100}},
     };
-    for (const Widths& w : all)
-        for (size_t i = 0; i < w.widths.size(); ++i)
-            w.list->setColumnWidth(static_cast<int>(i), w.widths[i]);
+    for (const Widths& w : all) {
+        auto apply = [list = w.list, widths = w.widths] {
+            for (size_t i = 0; i < widths.size(); ++i)
+                list->setColumnWidth(static_cast<int>(i), widths[i]);
+        };
+        apply();
+        // A view over a model gets its columns when the model is set, after the form is built.
+        connect(w.list->header(), &QHeaderView::sectionCountChanged, w.list, [apply](int before, int) {
+            if (before == 0) apply();
+        });
+    }
 }
 
 void TFrm_Main::ApplyActionImages() {

@@ -1,15 +1,16 @@
 // The download jobs in the main window: the job list and its messages, lv_down with its commands
 // and popup, job creation from the song lists, the delete dialog, and the tray's question.
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QTreeWidget>
 
 #include "app/TFrm_Main.h"
-#include "jobs/SongPartFile.h"
+#include "jobs/core/SongPartFile.h"
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
 #include "jobs/TJobCreation.h"
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 #include "lists/TSearchPart.h"
 #include "ui_TFrm_Main.h"
 #include "widgets/RadioGroup.h"
@@ -42,8 +43,10 @@ void WireJobs(TFrm_Main& f)
     // The program ends without waiting for its transfers: their part files go with it.
     QObject::connect(&f, &TFrm_Main::Ended, jobs, [] { SongPartFile::RemoveAllAtExit(); });
 
+    QList<QIcon> stateImages;
+    for (int index = 0; index < f.il3.Count(); ++index) stateImages << f.il3.Icon(index);
+    jobs->Rows()->SetStateImages(stateImages);
     TDownList* list = f.AddPart(std::make_unique<TDownList>(jobs, ui->lv_down, ui->mmo1, nullptr));
-    list->stateIcon = [&f](int index) { return f.il3.Icon(index); };
     f.createDeleteDialog = [&f, list] { list->SetDeleteDialog(f.AddPart(std::make_unique<TFrm_del>(&f))); };
 
     QObject::connect(ui->Act_start, &QAction::triggered, list, [list] { list->Act_startExecute(); });
@@ -51,8 +54,9 @@ void WireJobs(TFrm_Main& f)
     QObject::connect(ui->Act_Skip, &QAction::triggered, list, [list] { list->Act_SkipExecute(); });
     QObject::connect(ui->act_jobDel, &QAction::triggered, list, [list] { list->D5Click(); });
     QObject::connect(ui->act_jobDelall, &QAction::triggered, list, [list] { list->A7Click(); });
-    QObject::connect(ui->lv_down, &QTreeWidget::itemSelectionChanged, list, [list, lv = ui->lv_down] {
-        const QList<QTreeWidgetItem*> selected = lv->selectedItems();
+    QItemSelectionModel* selection = ui->lv_down->selectionModel();
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, list, [list, selection] {
+        const QModelIndexList selected = selection->selectedRows();
         if (!selected.isEmpty()) list->lv_downSelectItem(selected.first(), true);
     });
 

@@ -3,103 +3,62 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <utility>
 
-#include "jobs/TDownSongThread.h"
 #include "jobs/TFrm_del.h"
 
 namespace {
-
-constexpr int kJobRole = Qt::UserRole;
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-void SkipCurrentAddress(TJob& job)
+TDownList::TDownList(TJobList* jobs, QTreeView* lv_down, QPlainTextEdit* mmo1, TFrm_del* frm_del, QObject* parent)
+    : QObject(parent), jobs_(jobs), rows_(jobs->Rows()), lv_down_(lv_down), mmo1_(mmo1), frm_del_(frm_del)
 {
-    if (job.State == jsRunning && job.Transfer) job.Transfer->SkipAddress({});
-}
-
-TDownList::TDownList(TJobList* jobs, QTreeWidget* lv_down, QPlainTextEdit* mmo1, TFrm_del* frm_del, QObject* parent)
-    : QObject(parent), jobs_(jobs), lv_down_(lv_down), mmo1_(mmo1), frm_del_(frm_del)
-{
-    jobs_->View = this;
+    lv_down_->setModel(rows_);
+    connect(rows_, &JobListModel::LogLineAdded, this, &TDownList::LogLineAdded);
+    connect(rows_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { RowsLeaving(first, last); });
     jobs_->appendPlayListRow = [this](const std::string& name, const std::string& folder) { AppendPlayListRow(name, folder); };
     jobs_->playAfterDownload = [this] { PlayAfterDownload(); };
 }
 
 TDownList::~TDownList()
 {
-    if (jobs_->View == this) {
-        jobs_->View = nullptr;
-        jobs_->appendPlayListRow = nullptr;
-        jobs_->playAfterDownload = nullptr;
-    }
+    jobs_->appendPlayListRow = nullptr;
+    jobs_->playAfterDownload = nullptr;
 }
 
-TJob* TDownList::JobOfItem(const QTreeWidgetItem* item) const
+int TDownList::SelectedRow() const
 {
-    return item ? reinterpret_cast<TJob*>(item->data(0, kJobRole).value<quintptr>()) : nullptr;
+    const QModelIndexList selected = lv_down_->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-QTreeWidgetItem* TDownList::ItemOfJob(const TJob& job) const
-{
-    const auto it = items_.find(&job);
-    return it == items_.end() ? nullptr : it->second;
-}
+TJob* TDownList::SelectedJob() const { return rows_->JobAt(SelectedRow()); }
 
-TJob* TDownList::SelectedJob() const
+int TDownList::StateImageOf(int row) const
 {
-    const QList<QTreeWidgetItem*> selected = lv_down_->selectedItems();
-    return selected.isEmpty() ? nullptr : JobOfItem(selected.first());
-}
-
-int TDownList::StateImageOf(const QTreeWidgetItem* item) const
-{
-    const TJob* job = JobOfItem(item);
+    const TJob* job = rows_->JobAt(row);
     return job ? job->Row.StateImage : jiNone;
 }
 
-void TDownList::RowAdded(const TJob& job)
+void TDownList::RowsLeaving(int first, int last)
 {
-    auto* item = new QTreeWidgetItem(lv_down_);
-    for (int column = 0; column < jcColumnCount; ++column) item->setText(column, Text(job.Row.Text[static_cast<size_t>(column)]));
-    item->setData(0, kJobRole, QVariant::fromValue(reinterpret_cast<quintptr>(&job)));
-    items_[&job] = item;
-    RowImageChanged(job);
+    for (int row = first; row <= last; ++row)
+        if (loggedJob_ && rows_->JobAt(row) == loggedJob_) {
+            loggedJob_ = nullptr;
+            mmo1_->clear();
+        }
 }
 
-void TDownList::RowTextChanged(const TJob& job, int column)
+void TDownList::LogLineAdded(const TJob* job)
 {
-    if (QTreeWidgetItem* item = ItemOfJob(job)) item->setText(column, Text(job.Row.Text[static_cast<size_t>(column)]));
-}
-
-void TDownList::RowImageChanged(const TJob& job)
-{
-    if (QTreeWidgetItem* item = ItemOfJob(job))
-        item->setIcon(0, stateIcon && job.Row.StateImage >= 0 ? stateIcon(job.Row.StateImage) : QIcon());
-}
-
-void TDownList::RowRemoved(const TJob& job)
-{
-    if (&job == loggedJob_) {
-        loggedJob_ = nullptr;
-        mmo1_->clear();
-    }
-    const auto it = items_.find(&job);
-    if (it == items_.end()) return;
-    it->second->setData(0, kJobRole, QVariant());
-    delete it->second;
-    items_.erase(it);
-}
-
-void TDownList::LogLineAdded(const TJob& job)
-{
-    if (&job != loggedJob_) return;
-    mmo1_->appendPlainText(Text(job.Entry->Log.back()));
+    if (job != loggedJob_) return;
+    mmo1_->appendPlainText(Text(job->Entry->Log.back()));
     ScrollLogToEnd();
 }
 
@@ -121,51 +80,49 @@ void TDownList::Act_PauseExecute()
 
 void TDownList::Act_SkipExecute()
 {
-    if (lv_down_->selectedItems().size() > 1) return;
+    if (lv_down_->selectionModel()->selectedRows().size() > 1) return;
     if (TJob* job = SelectedJob()) SkipCurrentAddress(*job);
 }
 
-void TDownList::DeleteRow(QTreeWidgetItem* item)
+void TDownList::DeleteRow(int row)
 {
-    if (TJob* job = JobOfItem(item)) jobs_->DeleteJob(*job);
-    else delete item;
+    if (TJob* job = rows_->JobAt(row)) jobs_->DeleteJob(*job);
 }
 
 void TDownList::D5Click()
 {
-    if (lv_down_->selectedItems().isEmpty()) return;
+    if (SelectedRow() < 0) return;
     if (!frm_del_ || !frm_del_->Execute()) return;
     // Taken again: the row may have left the list while the dialog was open (its job finished).
-    const QList<QTreeWidgetItem*> selected = lv_down_->selectedItems();
-    if (selected.isEmpty() || StateImageOf(selected.first()) == jiClock) return;
-    DeleteRow(selected.first());
+    const int row = SelectedRow();
+    if (row < 0 || StateImageOf(row) == jiClock) return;
+    DeleteRow(row);
 }
 
 void TDownList::A7Click()
 {
     if (!frm_del_ || !frm_del_->Execute()) return;
-    for (int row = lv_down_->topLevelItemCount() - 1; row >= 0; --row) {
-        if (row >= lv_down_->topLevelItemCount()) continue;   // a deletion may end more than one row
-        QTreeWidgetItem* item = lv_down_->topLevelItem(row);
-        if (StateImageOf(item) != jiClock) DeleteRow(item);
+    for (int row = rows_->rowCount() - 1; row >= 0; --row) {
+        if (row >= rows_->rowCount()) continue;   // a deletion may end more than one row
+        if (StateImageOf(row) != jiClock) DeleteRow(row);
     }
 }
 
 void TDownList::pm_jobPopup(QAction* P5, QAction* P6, QAction* K2, QAction* D5)
 {
-    const QList<QTreeWidgetItem*> selected = lv_down_->selectedItems();
-    if (selected.isEmpty()) {
+    const int row = SelectedRow();
+    if (row < 0) {
         for (QAction* a : {P5, P6, K2, D5}) if (a) a->setEnabled(false);
-    } else if (StateImageOf(selected.first()) == jiClock) {
+    } else if (StateImageOf(row) == jiClock) {
         if (D5) D5->setEnabled(false);
     } else {
         for (QAction* a : {P5, P6, K2, D5}) if (a) a->setEnabled(true);
     }
 }
 
-void TDownList::lv_downSelectItem(QTreeWidgetItem* item, bool selected)
+void TDownList::lv_downSelectItem(const QModelIndex& row, bool selected)
 {
-    const TJob* job = selected ? JobOfItem(item) : nullptr;
+    const TJob* job = selected && row.isValid() ? rows_->JobAt(row.row()) : nullptr;
     if (!job) return;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(job->Entry->Log.size()));

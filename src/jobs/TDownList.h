@@ -1,34 +1,28 @@
 #pragma once
-// The job list on screen: lv_down mirrors the job rows, mmo1 shows the selected job's log (following
-// it line by line while it runs, cleared when the job leaves the list), and the
-// user's commands on jobs (start, pause, skip, delete, delete all, the popup) act on the selected
-// row's job. A finished job's song is handed on by its path, for the play list to add and maybe play.
-#include <QIcon>
+// The job list on screen: lv_down shows the job list's rows, mmo1 the selected job's log (following
+// it line by line while it runs, cleared when the job leaves the list), and the user's commands on
+// jobs (start, pause, skip, delete, delete all, the popup) act on the selected row's job. A finished
+// job's song is handed on by its path, for the play list to add and maybe play.
 #include <QObject>
 #include <functional>
-#include <unordered_map>
 
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 
 class QAction;
+class QModelIndex;
 class QPlainTextEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class TFrm_del;
 
-class TDownList : public QObject, public JobRowView {
+class TDownList : public QObject {
     Q_OBJECT
 public:
-    TDownList(TJobList* jobs, QTreeWidget* lv_down, QPlainTextEdit* mmo1, TFrm_del* frm_del, QObject* parent = nullptr);
+    TDownList(TJobList* jobs, QTreeView* lv_down, QPlainTextEdit* mmo1, TFrm_del* frm_del, QObject* parent = nullptr);
     ~TDownList() override;
 
-    // Picture of a state image index (il3); none for -1.
-    std::function<QIcon(int)> stateIcon;
     // The delete dialog, made after the window; without one nothing is ever confirmed.
     void SetDeleteDialog(TFrm_del* frm_del) { frm_del_ = frm_del; }
 
-    TJob* JobOfItem(const QTreeWidgetItem* item) const;
-    QTreeWidgetItem* ItemOfJob(const TJob& job) const;
     TJob* SelectedJob() const;
 
     void Act_startExecute();
@@ -37,15 +31,9 @@ public:
     void D5Click();
     void A7Click();
     void pm_jobPopup(QAction* P5, QAction* P6, QAction* K2, QAction* D5);
-    void lv_downSelectItem(QTreeWidgetItem* item, bool selected);
+    // The selected row's job log goes to mmo1 and follows it from then on.
+    void lv_downSelectItem(const QModelIndex& row, bool selected);
     void PlayAfterDownload();
-
-    // JobRowView
-    void RowAdded(const TJob& job) override;
-    void RowTextChanged(const TJob& job, int column) override;
-    void RowImageChanged(const TJob& job) override;
-    void RowRemoved(const TJob& job) override;
-    void LogLineAdded(const TJob& job) override;
 
 signals:
     // A finished job's song file (its full path) for the play list.
@@ -55,18 +43,18 @@ signals:
 
 private:
     void AppendPlayListRow(const std::string& fileName, const std::string& folder);
-    void DeleteRow(QTreeWidgetItem* item);
-    int StateImageOf(const QTreeWidgetItem* item) const;
+    void LogLineAdded(const TJob* job);
+    void RowsLeaving(int first, int last);
+    void DeleteRow(int row);
+    int SelectedRow() const;   // -1 without a selection
+    int StateImageOf(int row) const;
     void ScrollLogToEnd();
 
     TJobList* jobs_;
-    QTreeWidget* lv_down_;
+    JobListModel* rows_;
+    QTreeView* lv_down_;
     QPlainTextEdit* mmo1_;
     TFrm_del* frm_del_;
     const TJob* loggedJob_ = nullptr;         // the job whose log mmo1 shows
     QString arrivedPath_;   // the song that arrived last, until auto-play asks for it
-    std::unordered_map<const TJob*, QTreeWidgetItem*> items_;
 };
-
-// Skipping the current address: only for a running job with a transfer.
-void SkipCurrentAddress(TJob& job);

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 
 TJobCreation::TJobCreation(TJobList* jobs, QObject* parent) : QObject(parent), jobs_(jobs) {}
 

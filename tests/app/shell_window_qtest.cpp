@@ -25,6 +25,7 @@
 #include "app/TAboutBox.h"
 #include "app/TFrm_Wiz.h"
 #include "app/WindowPlacement.h"
+#include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
 #include "lists/TFrm_Wait.h"
 #include "app/TFrm_Main.h"
@@ -108,10 +109,12 @@ private slots:
                                      "btn_Borw", "", "btnAbout", "pbar", "", "btn_exit"}));
         QVERIFY(!f->ui->pbar->isVisibleTo(f.get()));
 
-        // Column captions and widths of the download list.
-        QTreeWidget* lv = f->ui->lv_down;
-        QCOMPARE(lv->columnCount(), 8);
-        QCOMPARE(lv->headerItem()->text(6), QStringLiteral("当前下载地址"));
+        // Column captions and widths of the download list, which get their columns with the job rows.
+        TJobList jobs;
+        TDownList downloads(&jobs, f->ui->lv_down, f->ui->mmo1, nullptr);
+        QTreeView* lv = f->ui->lv_down;
+        QCOMPARE(lv->model()->columnCount(), 8);
+        QCOMPARE(lv->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("当前下载地址"));
         const int widths[] = {150, 80, 50, 70, 70, 70, 150, 100};
         for (int i = 0; i < 8; ++i)
             QCOMPARE(lv->columnWidth(i), widths[i]);

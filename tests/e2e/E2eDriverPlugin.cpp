@@ -73,7 +73,7 @@ private:
 
     void Transfers(QWidget* main) {
         auto* lvTop = main->findChild<QTreeView*>("lv_top");
-        auto* lvDown = main->findChild<QTreeWidget*>("lv_down");
+        auto* lvDown = main->findChild<QTreeView*>("lv_down");
         switch (stage_) {
         case 0:   // the start-up refresh has come and gone: the cache is written, the wait window shut
             if (QFile::exists(QCoreApplication::applicationDirPath() + "/Cache/Top1.ini") &&
@@ -95,8 +95,8 @@ private:
             break;
         case 2: {   // every job is transferring: a part of its song has arrived
             int running = 0;
-            for (int i = 0; i < lvDown->topLevelItemCount(); ++i) {
-                const QString progress = lvDown->topLevelItem(i)->text(4);
+            for (int i = 0; i < lvDown->model()->rowCount(); ++i) {
+                const QString progress = lvDown->model()->index(i, 4).data().toString();
                 if (progress.endsWith(" %") && progress != "0.0 %") ++running;
             }
             if (running == 5) {

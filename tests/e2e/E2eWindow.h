@@ -110,6 +110,13 @@ inline void ClickRow(QTreeWidget* list, QTreeWidgetItem* item, Qt::KeyboardModif
     QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, RowPoint(list, item));
 }
 
+// Row `row` of a view over a model.
+inline void ClickRow(QTreeView* list, int row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
 inline void DoubleClickRow(QTreeWidget* list, QTreeWidgetItem* item) {
     const QPoint at = RowPoint(list, item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);

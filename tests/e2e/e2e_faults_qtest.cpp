@@ -175,9 +175,9 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(ended(), 120000);
         // A song that arrived leaves the job list on the job's closing message.
-        if (secondSucceeds) QTRY_COMPARE(ui->lv_down->topLevelItemCount(), 0);
+        if (secondSucceeds) QTRY_COMPARE(ui->lv_down->model()->rowCount(), 0);
         // A failed job stays in the job list; its log shows in the memo when it is selected.
-        if (const int jobs = ui->lv_down->topLevelItemCount()) ClickRow(ui->lv_down, ui->lv_down->topLevelItem(jobs - 1));
+        if (const int jobs = ui->lv_down->model()->rowCount()) ClickRow(ui->lv_down, jobs - 1);
         shots.Take(f.get(), QString(QTest::currentDataTag()).replace(' ', '-'));
 
         const QStringList log = LogTexts(row->Log);

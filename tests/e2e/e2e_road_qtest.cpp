@@ -162,11 +162,11 @@ private slots:
         QCOMPARE(fast.data().toString(), QStringLiteral("童年的风筝"));
         const int lyricsSearches = service.CountRequests(kLyricsSearch);
         DoubleClickRow(ui->lv_Search, fast);
-        QTRY_VERIFY_WITH_TIMEOUT(ui->lv_down->topLevelItemCount() == 1 || ui->lv_list->model()->rowCount() == 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(ui->lv_down->model()->rowCount() == 1 || ui->lv_list->model()->rowCount() == 1, 60000);
         shots.Take(f.get(), "transfer");
 
         QTRY_COMPARE_WITH_TIMEOUT(ui->lv_list->model()->rowCount(), 1, 120000);
-        QCOMPARE(ui->lv_down->topLevelItemCount(), 0);
+        QCOMPARE(ui->lv_down->model()->rowCount(), 0);
         const PlayListModel::SongId song = Player()->Core.PlayList.IdAt(0);
         searchedSong = ui->lv_list->model()->index(0, PlayColumn::Name).data().toString().toStdString();
         const std::string songPath = saveDir.File(searchedSong);
@@ -228,11 +228,11 @@ private slots:
         ClickRow(ui->lv_top, sky);
         Click(f->findChild<QWidget*>("btn_AddDown"));
         QTRY_VERIFY_WITH_TIMEOUT(FindLine(LogTexts(skyRow->Log), "达到最大任务数，等待执行。") >= 0, 60000);
-        QCOMPARE(ui->lv_down->topLevelItemCount(), 2);
-        ClickRow(ui->lv_down, ui->lv_down->topLevelItem(1));   // the waiting job's log in the memo
+        QCOMPARE(ui->lv_down->model()->rowCount(), 2);
+        ClickRow(ui->lv_down, 1);   // the waiting job's log in the memo
         shots.Take(f.get(), "chart-jobs-running-and-waiting");
 
-        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_down->topLevelItemCount(), 0, 120000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_down->model()->rowCount(), 0, 120000);
         QCOMPARE(ui->lv_list->model()->rowCount(), 3);
         QVERIFY(service.SetMirror("missing", "status:404"));
 

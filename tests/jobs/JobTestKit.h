@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "jobs/JobWorkerLink.h"
-#include "jobs/TJobList.h"
+#include "jobs/core/JobWorkerLink.h"
+#include "jobs/core/TJobList.h"
 #include "service/ConfigInfo.h"
 #include "support/TempFolder.h"
 

@@ -1,6 +1,7 @@
-// The job list on screen with real widgets: delete and delete all with the confirmation dialog and
-// the lock of resolving rows, the popup, the log in the memo, the play list hand-over, and job
-// creation from the selected rows of the song list on screen.
+// The job list on screen with real widgets: the rows model and its once-a-frame announcements,
+// delete and delete all with the confirmation dialog and the lock of resolving rows, the popup, the
+// log in the memo, the play list hand-over, and job creation from the selected rows of the song list
+// on screen.
 #include <QApplication>
 #include <QAction>
 #include <QPlainTextEdit>
@@ -8,7 +9,9 @@
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QStackedWidget>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 #include <condition_variable>
@@ -27,7 +30,7 @@ class JobListTest : public QObject {
     TempFolder* dir = nullptr;
     FixtureHttpServer* server = nullptr;
     TJobList* jobs = nullptr;
-    QTreeWidget* lv_down = nullptr;
+    QTreeView* lv_down = nullptr;
     QPlainTextEdit* mmo1 = nullptr;
     TFrm_del* frm_del = nullptr;
     TDownList* list = nullptr;
@@ -64,8 +67,15 @@ class JobListTest : public QObject {
     QStringList Titles() const
     {
         QStringList t;
-        for (int i = 0; i < lv_down->topLevelItemCount(); ++i) t << lv_down->topLevelItem(i)->text(0);
+        for (int i = 0; i < Rows(); ++i) t << Cell(i, jcTitle);
         return t;
+    }
+    int Rows() const { return lv_down->model()->rowCount(); }
+    QString Cell(int row, int column) const { return lv_down->model()->index(row, column).data().toString(); }
+    void Select(int row) const
+    {
+        lv_down->selectionModel()->select(lv_down->model()->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
 private slots:
@@ -81,8 +91,7 @@ private slots:
             return GbkPage("<html>none</html>");
         });
         jobs = new TJobList;
-        lv_down = new QTreeWidget;
-        lv_down->setColumnCount(8);
+        lv_down = new QTreeView;
         mmo1 = new QPlainTextEdit;
         frm_del = new TFrm_del;
         list = new TDownList(jobs, lv_down, mmo1, frm_del);
@@ -104,14 +113,66 @@ private slots:
         delete dir;
     }
 
+    void rowsShowTheJobsTextsImagesAndHeaders()
+    {
+        JobListModel* model = jobs->Rows();
+        QCOMPARE(lv_down->model(), model);
+        QCOMPARE(model->columnCount(), int(jcColumnCount));
+        QCOMPARE(model->headerData(jcAddress, Qt::Horizontal).toString(), QString("当前下载地址"));
+        FailedJob("a");
+        ResolvingJob();
+        QCOMPARE(Titles(), (QStringList{"a", "resolving"}));
+        QCOMPARE(model->index(0, 0).data(JobListModel::StateImageRole).toInt(), int(jiError));
+        QCOMPARE(model->index(1, 0).data(JobListModel::StateImageRole).toInt(), int(jiClock));
+        QVERIFY(!model->index(0, 0).data(Qt::DecorationRole).isValid());   // no pictures given yet
+        QPixmap red(8, 8), blue(8, 8);
+        red.fill(Qt::red);
+        blue.fill(Qt::blue);
+        QList<QIcon> images(jiQueued + 1);
+        images[jiError] = QIcon(red);
+        images[jiClock] = QIcon(blue);
+        model->SetStateImages(images);
+        QCOMPARE(model->index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), images[jiError].cacheKey());
+        QCOMPARE(model->index(1, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), images[jiClock].cacheKey());
+        QVERIFY(!model->index(0, 1).data(Qt::DecorationRole).isValid());   // the picture is column 0's
+    }
+
+    // Many changes within a frame make one announcement spanning the changed rows, after the
+    // frame; a row that leaves before then is not announced.
+    void changesAreAnnouncedOnceAFrame()
+    {
+        TJob* a = FailedJob("a");
+        FailedJob("b");
+        TJob* c = FailedJob("c");
+        TJob* d = FailedJob("d");
+        QTest::qWait(3 * JobListModel::FrameMs);   // the announcements of their failures are out
+        QSignalSpy changed(jobs->Rows(), &QAbstractItemModel::dataChanged);
+        for (int i = 0; i < 200; ++i) {
+            a->SetRowText(jcProgress, std::to_string(i) + "%");
+            c->SetRowText(jcSpeed, std::to_string(i));
+            d->SetRowText(jcSpeed, std::to_string(i));
+        }
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(Cell(0, jcProgress), QString("199%"));   // the model reads the jobs: always current
+        jobs->DeleteJob(*d);
+        QCOMPARE(Titles(), (QStringList{"a", "b", "c"}));
+        QVERIFY(changed.wait(1000));
+        QTest::qWait(3 * JobListModel::FrameMs);
+        QCOMPARE(changed.count(), 1);
+        const auto topLeft = changed[0][0].value<QModelIndex>(), bottomRight = changed[0][1].value<QModelIndex>();
+        QCOMPARE(topLeft.row(), 0);
+        QCOMPARE(bottomRight.row(), 2);
+        QCOMPARE(bottomRight.column(), int(jcColumnCount) - 1);
+    }
+
     void deletingAResolvingRowIsRefused()
     {
         ResolvingJob();
-        lv_down->topLevelItem(0)->setSelected(true);
+        Select(0);
         Answer("ok");
         list->D5Click();
         QVERIFY(frm_del->Confirmed);
-        QCOMPARE(lv_down->topLevelItemCount(), 1);
+        QCOMPARE(Rows(), 1);
         QVERIFY(jobs->JobAt(0));
     }
 
@@ -119,10 +180,10 @@ private slots:
     {
         FailedJob("a");
         TJob* b = FailedJob("b");
-        lv_down->topLevelItem(0)->setSelected(true);
+        Select(0);
         Answer("cancel");
         list->D5Click();
-        QCOMPARE(lv_down->topLevelItemCount(), 2);
+        QCOMPARE(Rows(), 2);
         Answer("ok");
         list->D5Click();
         QCOMPARE(Titles(), QStringList{"b"});
@@ -144,7 +205,7 @@ private slots:
         FailedJob("f2");
         ResolvingJob();
         FailedJob("f3");
-        if (selected >= 0) lv_down->topLevelItem(selected)->setSelected(true);
+        if (selected >= 0) Select(selected);
         Answer("ok");
         list->A7Click();
         QCOMPARE(Titles(), QStringList{"resolving"});
@@ -156,11 +217,11 @@ private slots:
         FailedJob("x");
         FailedJob("y");
         FailedJob("z");
-        lv_down->topLevelItem(0)->setSelected(true);
+        Select(0);
         Answer("ok");
         list->D5Click();
-        QCOMPARE(lv_down->topLevelItemCount(), 2);
-        lv_down->topLevelItem(0)->setSelected(true);
+        QCOMPARE(Rows(), 2);
+        Select(0);
         Answer("close");
         list->D5Click();
         QVERIFY(!frm_del->Confirmed);
@@ -196,12 +257,11 @@ private slots:
         list->pm_jobPopup(&p5, &p6, &k2, &d5);
         for (QAction* a : {&p5, &p6, &k2, &d5}) QVERIFY(!a->isEnabled());
         FailedJob("f");
-        lv_down->topLevelItem(0)->setSelected(true);
+        Select(0);
         list->pm_jobPopup(&p5, &p6, &k2, &d5);
         for (QAction* a : {&p5, &p6, &k2, &d5}) QVERIFY(a->isEnabled());
         ResolvingJob();
-        lv_down->clearSelection();
-        lv_down->topLevelItem(1)->setSelected(true);
+        Select(1);
         p5.setEnabled(false);
         list->pm_jobPopup(&p5, &p6, &k2, &d5);
         QVERIFY(!d5.isEnabled());
@@ -224,11 +284,9 @@ private slots:
         mmo1->show();
         TJob* other = FailedJob("other");
         TJob* job = FailedJob("log");
-        QTreeWidgetItem* item = lv_down->topLevelItem(1);
-        item->setSelected(true);
-        list->lv_downSelectItem(item, true);
+        Select(1);
+        list->lv_downSelectItem(lv_down->model()->index(1, 0), true);
         VerifyMemoShows(*job);
-        QCOMPARE(item->icon(0).isNull(), true);   // no pictures given to this list
 
         job->StartJob();   // runs again and fails again: every new line shows as it comes
         QVERIFY(WaitFor([&] { return Ended(job); }));
@@ -259,7 +317,7 @@ private slots:
         ConfigInfo.AutoPlay = true;
         TJob* one = jobs->AddJob(SearchRow("one", server->Url("/m/one.mp3")), ++rowId, true, 0, refusal);
         QVERIFY(WaitFor([&] { return Ended(one); }));
-        QCOMPARE(lv_down->topLevelItemCount(), 0);
+        QCOMPARE(Rows(), 0);
         const QString onePath = QString::fromStdString(dir->File("one.mp3"));
         QCOMPARE(arrived.size(), 1);
         QCOMPARE(arrived[0][0].toString(), onePath);
@@ -287,7 +345,7 @@ private slots:
         creation.AddJobs({{song, 1001}}, true, 1);
         creation.AddJobs({{song, 1001}}, true, 1);   // the row already has its job
         QCOMPARE(jobs->SlotCount(), 1);
-        QCOMPARE(lv_down->topLevelItem(0)->text(2), QString("WMA"));
+        QCOMPARE(Cell(0, jcType), QString("WMA"));
         QCOMPARE(song->Type, static_cast<int>(stWma));
         QVERIFY(WaitFor([&] { return Ended(jobs->JobAt(0)); }));
 

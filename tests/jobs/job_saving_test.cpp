@@ -16,7 +16,7 @@
 
 #include "support/QtTestApp.h"
 #include "TransferFixture.h"
-#include "jobs/TDownSongThread.h"
+#include "jobs/core/TDownSongThread.h"
 
 using namespace jobtest;
 

@@ -9,9 +9,8 @@
 #include "support/QtTestApp.h"
 #include "JobServerPages.h"
 #include "JobTestKit.h"
-#include "jobs/TDownSongThread.h"
-#include "jobs/TDownList.h"
-#include "jobs/TGetAddressThread.h"
+#include "jobs/core/TDownSongThread.h"
+#include "jobs/core/TGetAddressThread.h"
 
 using namespace jobtest;
 

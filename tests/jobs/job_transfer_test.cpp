@@ -9,9 +9,9 @@
 
 #include "support/QtTestApp.h"
 #include "TransferFixture.h"
-#include "jobs/TDownSongThread.h"
-#include "jobs/TransferErrorText.h"
-#include "jobs/TransferTarget.h"
+#include "jobs/core/TDownSongThread.h"
+#include "jobs/core/TransferErrorText.h"
+#include "jobs/core/TransferTarget.h"
 
 using namespace jobtest;
 

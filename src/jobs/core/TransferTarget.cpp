@@ -1,4 +1,4 @@
-#include "jobs/TransferTarget.h"
+#include "jobs/core/TransferTarget.h"
 
 #include "service/WebHelpers.h"
 

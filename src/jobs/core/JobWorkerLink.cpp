@@ -1,4 +1,4 @@
-#include "jobs/JobWorkerLink.h"
+#include "jobs/core/JobWorkerLink.h"
 
 #include "platform/WindowMessage.h"
 

@@ -1,10 +1,10 @@
-#include "jobs/TJob.h"
+#include "jobs/core/TJob.h"
 
 #include <filesystem>
 
-#include "jobs/JobWorkerLink.h"
-#include "jobs/TDownSongThread.h"
-#include "jobs/TJobList.h"
+#include "jobs/core/JobWorkerLink.h"
+#include "jobs/core/TDownSongThread.h"
+#include "jobs/core/TJobList.h"
 #include "platform/DateTime.h"
 #include "service/WebHelpers.h"
 
@@ -31,14 +31,14 @@ void TJob::AddLog(const std::string& text, int image)
 {
     Entry->Log.push_back(FormatLogTime(Now()) + " " + text);
     Row.StateImage = image;
-    owner_.NotifyRowImage(*this);
+    owner_.NotifyRowChanged(*this);
     owner_.NotifyLogLine(*this);
 }
 
 void TJob::SetRowText(int column, const std::string& text)
 {
     Row.Text[static_cast<size_t>(column)] = text;
-    owner_.NotifyRowText(*this, column);
+    owner_.NotifyRowChanged(*this);
 }
 
 void TJob::StartJob()
@@ -178,4 +178,9 @@ void TJob::MoveToPlayList()
                                  slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
     if (Config.AutoPlay && owner_.playAfterDownload) owner_.playAfterDownload();
     owner_.RemoveRow(*this);
+}
+
+void SkipCurrentAddress(TJob& job)
+{
+    if (job.State == jsRunning && job.Transfer) job.Transfer->SkipAddress({});
 }

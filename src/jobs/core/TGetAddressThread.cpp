@@ -1,9 +1,9 @@
-#include "jobs/TGetAddressThread.h"
+#include "jobs/core/TGetAddressThread.h"
 
 #include <QString>
 
-#include "jobs/JobWorkerLink.h"
-#include "jobs/TJobList.h"
+#include "jobs/core/JobWorkerLink.h"
+#include "jobs/core/TJobList.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
 

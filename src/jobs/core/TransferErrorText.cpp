@@ -1,4 +1,4 @@
-#include "jobs/TransferErrorText.h"
+#include "jobs/core/TransferErrorText.h"
 
 #include <QString>
 #include <initializer_list>

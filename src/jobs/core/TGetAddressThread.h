@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/JobWorkerLink.h"
+#include "jobs/core/JobWorkerLink.h"
 #include "platform/TThread.h"
 #include "service/SongSearchInfo.h"
 

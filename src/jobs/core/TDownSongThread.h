@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "jobs/SongPartFile.h"
-#include "jobs/TJob.h"
+#include "jobs/core/SongPartFile.h"
+#include "jobs/core/TJob.h"
 #include "service/ConfigInfo.h"
 #include "service/SongSearchInfo.h"
 

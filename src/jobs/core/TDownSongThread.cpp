@@ -1,13 +1,13 @@
-#include "jobs/TDownSongThread.h"
+#include "jobs/core/TDownSongThread.h"
 
 #include <QString>
 #include <algorithm>
 #include <cmath>
 
-#include "jobs/JobWorkerLink.h"
-#include "jobs/TJobList.h"
-#include "jobs/TransferErrorText.h"
-#include "jobs/TransferTarget.h"
+#include "jobs/core/JobWorkerLink.h"
+#include "jobs/core/TJobList.h"
+#include "jobs/core/TransferErrorText.h"
+#include "jobs/core/TransferTarget.h"
 #include "platform/HttpClient.h"
 #include "platform/TThread.h"
 #include "service/WebHelpers.h"

@@ -1,4 +1,4 @@
-#include "jobs/SongPartFile.h"
+#include "jobs/core/SongPartFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <set>
 
-#include "jobs/TransferTarget.h"
+#include "jobs/core/TransferTarget.h"
 #include "service/LeftoverFiles.h"
 
 namespace {

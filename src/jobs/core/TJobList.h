@@ -1,31 +1,21 @@
 #pragma once
 // The job table `Jobs`, the count of running places `RunningJobs` and the scheduling between them.
-// It needs no window: the rows live in the jobs themselves and a JobRowView (lv_down in the
-// program) mirrors them; finished songs and playback go through hooks.
+// It needs no window: the rows live in the jobs themselves and Rows() shows them as an item model
+// (lv_down in the program); finished songs and playback go through hooks.
 #include <QObject>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "jobs/TJob.h"
+#include "jobs/core/JobListModel.h"
+#include "jobs/core/TJob.h"
 #include "platform/WindowMessage.h"
 
 constexpr int WM_TRANSFER_DONE = WM_USER + 101;   // WParam slot, LParam 0
 constexpr int WM_ADDRESS_DONE = WM_USER + 102;    // WParam slot, LParam 0 succeeded, 1 failed
 
 class JobWorkerLink;
-
-// Whoever shows the job rows.
-class JobRowView {
-public:
-    virtual ~JobRowView() = default;
-    virtual void RowAdded(const TJob& job) = 0;
-    virtual void RowTextChanged(const TJob& job, int column) = 0;
-    virtual void RowImageChanged(const TJob& job) = 0;
-    virtual void LogLineAdded(const TJob& job) = 0;   // the job's log has a new last line
-    virtual void RowRemoved(const TJob& job) = 0;
-};
 
 // The rg_type items, in their order: type text and SongType.
 struct JobFormat {
@@ -44,7 +34,8 @@ public:
     ~TJobList() override;
 
     int32_t RunningJobs = 0;
-    JobRowView* View = nullptr;
+    // The rows of the jobs still in the list, for a view.
+    JobListModel* Rows() { return &rows_; }
     // A finished job's file for the play list (caption and folder of the play-list row).
     std::function<void(const std::string& fileName, const std::string& folder)> appendPlayListRow;
     std::function<void()> playAfterDownload;
@@ -71,8 +62,7 @@ public:
     void RestartJob(TJob& job);
 
     // For the jobs themselves.
-    void NotifyRowText(const TJob& job, int column);
-    void NotifyRowImage(const TJob& job);
+    void NotifyRowChanged(const TJob& job);
     void NotifyLogLine(const TJob& job);
     void RemoveRow(TJob& job);
     std::unique_ptr<TJob> ReleaseSlot(int slot);
@@ -83,6 +73,7 @@ protected:
 
 private:
     TJob& NewJob(const TSongRow& entry, uint64_t sourceRow);
+    JobListModel rows_;   // before the jobs: it outlives them
     std::vector<std::unique_ptr<TJob>> jobs_;
     std::shared_ptr<JobWorkerLink> link_;
     uint64_t nextSerial_ = 1;

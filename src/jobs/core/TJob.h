@@ -86,3 +86,6 @@ private:
 // True when `size` bytes are below the minimum the settings give for the song type.
 bool IsBelowMinSize(const TConfigInfo& config, int type, int64_t size);
 inline bool IsBelowMinSize(const TJob& job, int64_t size) { return IsBelowMinSize(job.Config, job.Entry->Type, size); }
+
+// Skipping the current address: only for a running job with a transfer.
+void SkipCurrentAddress(TJob& job);

@@ -1,8 +1,8 @@
-#include "jobs/TJobList.h"
+#include "jobs/core/TJobList.h"
 
-#include "jobs/JobWorkerLink.h"
-#include "jobs/TDownSongThread.h"
-#include "jobs/TGetAddressThread.h"
+#include "jobs/core/JobWorkerLink.h"
+#include "jobs/core/TDownSongThread.h"
+#include "jobs/core/TGetAddressThread.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
 
@@ -110,7 +110,7 @@ TJob* TJobList::AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearc
     job.FromSearch = fromSearch;
     job.Row.Text = NewRowTexts(*entry, format ? format->text : "");
     job.Row.Shown = true;
-    if (View) View->RowAdded(job);
+    rows_.AddRow(job);
     if (fromSearch) {
         job.HoldsPlace = true;
         job.StartDownload();
@@ -207,26 +207,21 @@ void TJobList::DeleteJob(TJob& job)
     job.Finish();
 }
 
-void TJobList::NotifyRowText(const TJob& job, int column)
+void TJobList::NotifyRowChanged(const TJob& job)
 {
-    if (View && job.Row.Shown) View->RowTextChanged(job, column);
-}
-
-void TJobList::NotifyRowImage(const TJob& job)
-{
-    if (View && job.Row.Shown) View->RowImageChanged(job);
+    if (job.Row.Shown) rows_.RowChanged(job);
 }
 
 void TJobList::NotifyLogLine(const TJob& job)
 {
-    if (View && job.Row.Shown) View->LogLineAdded(job);
+    if (job.Row.Shown) rows_.AnnounceLogLine(job);
 }
 
 void TJobList::RemoveRow(TJob& job)
 {
     if (!job.Row.Shown) return;
     job.Row.Shown = false;
-    if (View) View->RowRemoved(job);
+    rows_.RemoveRow(job);
 }
 
 std::unique_ptr<TJob> TJobList::ReleaseSlot(int slot)

@@ -1,0 +1,57 @@
+#pragma once
+// The job table as an item model: one row per job row of the job list, in the order they were
+// added, with the eight columns of the download list and the row's state image in column 0
+// (its index under StateImageRole, its picture under Qt::DecorationRole once pictures are given).
+// Texts and images are read from the jobs themselves; their changes are gathered and announced at
+// most once a frame, so a big batch of running jobs costs one repaint a frame, not one per update.
+// Rows come and go at once.
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QList>
+#include <QTimer>
+#include <unordered_map>
+#include <vector>
+
+class TJob;
+
+class JobListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int StateImageRole = Qt::UserRole + 1;   // int: a JobImage
+    static constexpr int FrameMs = 16;
+
+    explicit JobListModel(QObject* parent = nullptr);
+
+    // Pictures of the state images, by JobImage index.
+    void SetStateImages(QList<QIcon> images);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    TJob* JobAt(int row) const;
+    int RowOf(const TJob& job) const;   // -1 when the job has no row
+
+    // For the job list.
+    void AddRow(TJob& job);
+    void RowChanged(const TJob& job);   // a text or the image; announced with the next frame
+    void RemoveRow(const TJob& job);
+    void AnnounceLogLine(const TJob& job) { emit LogLineAdded(&job); }
+
+signals:
+    // The job's log has a new last line.
+    void LogLineAdded(const TJob* job);
+
+private:
+    void AnnounceChanges();
+
+    struct Entry {
+        TJob* job;
+        bool changed;
+    };
+    std::vector<Entry> rows_;
+    std::unordered_map<const TJob*, int> rowOf_;
+    QList<QIcon> images_;
+    QTimer frame_;
+};
