@@ -16,13 +16,14 @@
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
 
-namespace {
 // What a worker hands back from one chart's load.
 struct ChartLoad {
     TSongSInfo list;
-    bool arrived = false;   // the refresh: the web gave a list with data
+    bool arrived = false;   // the list replaces the shown one (a refresh: only when the web gave data)
     std::string error;      // a broken pattern of the rules file, an unwritable rules file
 };
+
+namespace {
 
 // The web fetch with the rule from the rules file: the user's own, or the built-in rules written
 // for this load. The file is gone once the rule is read; the page comes after.
@@ -74,7 +75,7 @@ void ChartController::Open(int chart) {
         this,
         [list = ChartLists[static_cast<size_t>(chart)], chart, cache = ChartCachePath(chart), rules = RulesFilePath(),
          hosts = DefaultHosts()]() mutable {
-            ChartLoad load{std::move(list)};
+            ChartLoad load{std::move(list), true};   // whatever came (cache, web or nothing) is shown
             try {
                 LoadChartCache(cache, load.list);
                 if (!ChartHasData(load.list)) LoadFromWeb(rules, hosts, chart, load.list);
@@ -83,16 +84,7 @@ void ChartController::Open(int chart) {
             }
             return load;
         },
-        [this, generation, chart](const ChartLoad& load) {
-            if (generation != generation_) return;
-            if (!load.error.empty()) {
-                emit messageRequested(QString::fromStdString(load.error));
-            } else {
-                ChartLists[static_cast<size_t>(chart)] = load.list;
-                ShowChart(chart);
-            }
-            EndLoad();
-        });
+        [this, generation, chart](const ChartLoad& load) { FinishLoad(generation, chart, load, QString()); });
 }
 
 void ChartController::RefreshShown() {
@@ -122,16 +114,20 @@ void ChartController::RefreshShown() {
             return load;
         },
         [this, generation, chart](const ChartLoad& load) {
-            if (generation != generation_) return;
-            if (!load.error.empty()) {
-                emit messageRequested(QString::fromStdString(load.error));
-            } else {
-                if (load.arrived) ChartLists[static_cast<size_t>(chart)] = load.list;
-                ShowChart(chart);
-                if (!load.arrived) emit statusChanged(QStringLiteral("刷新排行榜失败，请检查网络状态，稍后再试。"));
-            }
-            EndLoad();
+            FinishLoad(generation, chart, load, QStringLiteral("刷新排行榜失败，请检查网络状态，稍后再试。"));
         });
+}
+
+void ChartController::FinishLoad(uint64_t generation, int chart, const ChartLoad& load, const QString& notArrived) {
+    if (generation != generation_) return;   // a later load has taken over
+    if (!load.error.empty()) {
+        emit messageRequested(QString::fromStdString(load.error));
+    } else {
+        if (load.arrived) ChartLists[static_cast<size_t>(chart)] = load.list;
+        ShowChart(chart);
+        if (!load.arrived) emit statusChanged(notArrived);
+    }
+    EndLoad();
 }
 
 void ChartController::ShowChart(int chart) {

@@ -14,6 +14,7 @@
 #include "lists/core/ChartCache.h"
 #include "lists/core/SongListModel.h"
 
+struct ChartLoad;
 struct RefreshReport;
 
 class ChartController : public QObject {
@@ -46,6 +47,9 @@ signals:
 private:
     uint64_t BeginLoad();
     void EndLoad();
+    // A worker's load has come back: shown unless a later load took over; `notArrived` is the
+    // status when the load brought no list.
+    void FinishLoad(uint64_t generation, int chart, const ChartLoad& load, const QString& notArrived);
     void ShowChart(int chart);
     void OnRefreshReport(const RefreshReport& report);
     void RefreshEnded(TChartLists charts, bool cacheSaved, const std::string& rules);
