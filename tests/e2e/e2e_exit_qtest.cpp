@@ -97,6 +97,13 @@ public:
 class ExitTest : public QObject {
     Q_OBJECT
 
+    // The demo service with every mirror giving 4 KB a second; the error text, empty when it runs.
+    static QString StartWithSlowMirrors(E2eDemoService& service) {
+        QStringList slow;
+        for (const char* mirror : kMirrors) slow << "--mirror" << QString(mirror) + "=slow:4";
+        return service.Start(slow);
+    }
+
 private slots:
     void initTestCase() {
         if (!NetworkPresent())
@@ -108,9 +115,7 @@ private slots:
     // Five chart songs from mirrors that give 4 KB a second; the exit comes while all five run.
     void exitWhileFiveTransfersRun() {
         E2eDemoService service;
-        QStringList slow;
-        for (const char* mirror : kMirrors) slow << "--mirror" << QString(mirror) + "=slow:4";
-        const QString error = service.Start(slow);
+        const QString error = StartWithSlowMirrors(service);
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         ProgramRun run;
@@ -169,9 +174,7 @@ private slots:
     void endOnSignalWhileFiveTransfersRun() {
         QFETCH(int, signal);
         E2eDemoService service;
-        QStringList slow;
-        for (const char* mirror : kMirrors) slow << "--mirror" << QString(mirror) + "=slow:4";
-        const QString error = service.Start(slow);
+        const QString error = StartWithSlowMirrors(service);
         QVERIFY2(error.isEmpty(), qPrintable(error));
 
         ProgramRun run;
