@@ -75,7 +75,7 @@ void ChartController::Open(int chart) {
         this,
         [list = ChartLists[static_cast<size_t>(chart)], chart, cache = ChartCachePath(chart), rules = RulesFilePath(),
          hosts = DefaultHosts()]() mutable {
-            ChartLoad load{std::move(list), true};   // whatever came (cache, web or nothing) is shown
+            ChartLoad load{std::move(list), true, {}};   // whatever came (cache, web or nothing) is shown
             try {
                 LoadChartCache(cache, load.list);
                 if (!ChartHasData(load.list)) LoadFromWeb(rules, hosts, chart, load.list);
