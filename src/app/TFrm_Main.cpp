@@ -19,8 +19,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/CommandGuard.h"
 #include "app/ConfigStore.h"
 #include "app/HelpPages.h"
+#include "app/MainParts.h"
 #include "app/Pictures.h"
 #include "app/TAboutBox.h"
 #include "app/TFrm_Wiz.h"
@@ -41,16 +43,6 @@ TFrm_Main* Frm_Main = nullptr;
 namespace {
 
 std::atomic<bool> g_mainAlive{false};
-
-// The "general error box": an error no handler caught ends only the command it arose in.
-template <class Fn>
-void Guarded(QWidget* owner, Fn&& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Dialogs::ShowMessage(owner, QString::fromUtf8(e.what()));
-    }
-}
 
 }  // namespace
 
@@ -89,11 +81,15 @@ TFrm_Main::TFrm_Main(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 
 TFrm_Main::~TFrm_Main() {
     g_mainAlive = false;
-    // Controllers go first: they hold pointers to the widgets.
-    while (!parts_.empty())
-        parts_.pop_back();
+    // The subsystems go first: they hold pointers to the widgets.
+    parts_.reset();
     if (Frm_Main == this)
         Frm_Main = nullptr;
+}
+
+MainParts& TFrm_Main::AdoptParts(std::unique_ptr<MainParts> parts) {
+    parts_ = std::move(parts);
+    return *parts_;
 }
 
 void TFrm_Main::BuildForm() {
@@ -359,20 +355,14 @@ void TFrm_Main::FormCreate() {
     // A failing step shows its error and skips the steps after it; the window stays as it is.
     bool placed = false;
     Guarded(this, [this, &placed] {
-        if (createLyrics)
-            createLyrics();
         SetAppDir(locateAppDir ? locateAppDir() : ProgramFolder());
         setWindowTitle(TitleText());
         // The mixer (and the sound server's client libraries it loads) is read once the window
         // shows, so it costs the start nothing.
-        QTimer::singleShot(0, this, [this] { Guarded(this, [this] {
-            if (readVolume)
-                ui->tbar1->setValue(readVolume());
-        }); });
+        QTimer::singleShot(0, this, &TFrm_Main::volumeReadDue);
         LoadConfig();
         placed = ApplyPlacement(*this, Splitters(), ReadWindowPlacement(ConfigFilePath(), Splitters().size()));
-        if (scanPlayList)
-            scanPlayList();
+        emit playListScanDue();
         ui->pgc1->setCurrentIndex(0);
         ui->nb1->setCurrentIndex(0);
     });
@@ -419,10 +409,8 @@ void TFrm_Main::StartupSequence() {
         LoadConfig();
     if (ChartCacheFresh(ConfigInfo.LastTime, Now(), ConfigInfo.UpdateTime, AppDir()))
         return;
-    if (!startupChartRefresh)
-        return;
     PlaceProgressBar();
-    startupChartRefresh();
+    emit startupRefreshDue();
 }
 
 void TFrm_Main::PlaceProgressBar() {
@@ -544,7 +532,7 @@ void TFrm_Main::FormSysCommand(int command) {
     // refused): the window then stays minimised on the task bar. A tray that appears later is used.
     if (!(trayAvailable ? trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable()))
         return;
-    if (jobsRunning && jobsRunning()) {
+    if (runningJobCount && runningJobCount() > 0) {
         trayCycle.start();
     } else {
         trayPicture_ = 3;
@@ -646,8 +634,3 @@ void TFrm_Main::pgc1Change(int index) {
         ui->pnl2->update();
 }
 
-void TFrm_Main::resizeEvent(QResizeEvent* e) {
-    QMainWindow::resizeEvent(e);
-    if (formResize)
-        formResize();
-}

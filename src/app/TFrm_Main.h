@@ -1,8 +1,8 @@
 #pragma once
-// The main window: builds the form (every control under its own name in `ui`), owns the
-// subsystems' controllers, hands them the posted window messages, and runs the shell's own
+// The main window: builds the form (every control under its own name, see Form()), owns the
+// subsystems (app/MainParts.h), hands them the posted window messages, and runs the shell's own
 // sequences (creation, the one-time start-up, minimize to tray, exit). Where a sequence needs a
-// subsystem it calls one of the hook slots below; the Wire files fill them, empty ones do nothing.
+// subsystem it emits one of the signals below, which the Wire step connects.
 #include <QMainWindow>
 #include <QRect>
 #include <QTimer>
@@ -21,17 +21,19 @@ class QUrl;
 class QSplitter;
 class QSystemTrayIcon;
 class SongListModel;
+struct MainParts;
 class TClickLabel;
 
 class TFrm_Main : public QMainWindow {
     Q_OBJECT
 public:
-    // Builds the form only; FormCreate runs the creation steps once the hooks are in place.
+    // Builds the form only; FormCreate runs the creation steps once the subsystems are wired.
     explicit TFrm_Main(QWidget* parent = nullptr);
     ~TFrm_Main() override;
 
-    // Every control of the form, by its name: ui->lv_down, ui->Act_Down, ui->stat1 ...
-    std::unique_ptr<Ui::TFrm_Main> ui;
+    // Every control of the form, by its name: Form().lv_down, Form().Act_Down, Form().stat1 ...
+    // For the Wire step and tests; the window's own code uses `ui`.
+    const Ui::TFrm_Main& Form() const { return *ui; }
 
     // Popup menus (objectName as here). Each pops up on its control's context-menu request, after
     // PopupComponent is set to that control; opening handlers connect to QMenu::aboutToShow.
@@ -60,55 +62,33 @@ public:
     QTimer trayCycle;             // 300 ms, the tray picture cycling
     QRect ProgressPanelRect;      // status panel 1 as last drawn, in stat1's coordinates
 
-    // ---- Subsystem controllers, owned by the window, looked up by type.
-    template <class T> T* AddPart(std::unique_ptr<T> part) {
-        T* raw = part.get();
-        parts_.emplace_back(std::move(part));
-        return raw;
-    }
-    template <class T> T* Part() const {
-        for (const auto& p : parts_)
-            if (auto* t = dynamic_cast<T*>(p.get()))
-                return t;
-        return nullptr;
-    }
+    // ---- The subsystems (app/MainParts.h), made by the Wire step; none on a window built alone.
+    MainParts* Parts() const { return parts_.get(); }
+    MainParts& AdoptParts(std::unique_ptr<MainParts> parts);
 
     // ---- Posted window messages (WM_TRANSFER_DONE 1125, WM_ADDRESS_DONE 1126).
     using MessageHandler = std::function<void(intptr_t wParam, intptr_t lParam)>;
     void SetMessageHandler(int msg, MessageHandler handler);
 
-    // ---- Hook slots, in the order the shell's sequences call them.
-    // Program start, right after this window's creation (in this order): the delete dialog
-    // Frm_del, then the wait window Frm_Wait.
-    std::function<void()> createDeleteDialog;
-    std::function<void()> createWaitWindow;
-    // FormCreate, in step order:
-    std::function<void()> createLyrics;          // 1: the lyrics document
-    std::function<std::string()> locateAppDir;   // 2: the program folder; empty slot: ProgramFolder()
-    std::function<int()> readVolume;             // 4: wave-output volume 0..65535, becomes tbar1's position
-    std::function<void()> scanPlayList;          // 6: fills lv_list from the save folder
-    // Start-up sequence (first tick of tmr1):
-    std::function<bool()> networkPresent;        // empty slot: a non-loopback interface is up
+    // ---- Questions the shell's sequences ask, injected so a test can answer them; an empty one
+    // gets the answer noted.
+    // FormCreate: the program folder; empty: ProgramFolder().
+    std::function<std::string()> locateAppDir;
+    // Start-up sequence: empty: a non-loopback interface is up.
+    std::function<bool()> networkPresent;
     // Shows the settings wizard modally for AppDir(); true when it was finished and saved
     // (also used by Act_Opt). Filled with the settings wizard TFrm_Wiz at construction.
     std::function<bool()> showWizard;
-    // The chart refresh when the cache is stale or chart 1's file is missing: writes SysCon.ini
-    // when missing, starts the worker and shows the modal wait window without waiting; the worker's
-    // end closes it and deletes SysCon.ini. pbar has been placed over status panel 1 before the call.
-    std::function<void()> startupChartRefresh;
-    // Minimize: true while downloads run (RunningJobs > 0); the tray icon then animates.
-    std::function<bool()> jobsRunning;
-    // Minimize: whether the desktop has a system tray now; empty slot: QSystemTrayIcon's answer.
+    // How many downloads run (RunningJobs): told in the exit question; while any run, the tray
+    // icon animates on minimize. Empty: none.
+    std::function<int()> runningJobCount;
+    // Minimize: whether the desktop has a system tray now; empty: QSystemTrayIcon's answer.
     // Without one the window minimises to the task bar.
     std::function<bool()> trayAvailable;
-    // Help menu: the help page's file (empty slot: HelpPages::HelpFile) and how an address is
-    // opened (empty slot: QDesktopServices::openUrl; false when no browser took it).
+    // Help menu: the help page's file (empty: HelpPages::HelpFile) and how an address is opened
+    // (empty: QDesktopServices::openUrl; false when no browser took it).
     std::function<QString()> helpFile;
     std::function<bool(const QUrl&)> openUrl;
-    // How many downloads run (RunningJobs), told in the exit question.
-    std::function<int()> runningJobCount;
-    // The window was resized (after the layout has followed).
-    std::function<void()> formResize;
 
     // ---- Handlers of the shell.
     void FormCreate();
@@ -155,6 +135,14 @@ public:
     static QString TitleText();
 
 signals:
+    // FormCreate, once the window shows: the wave-output volume is due in tbar1.
+    void volumeReadDue();
+    // FormCreate, after the settings: the play list is due, filled from the save folder.
+    void playListScanDue();
+    // Start-up sequence, when the cache is stale or chart 1's file is missing: the chart refresh is
+    // due (SysCon.ini written when missing, the worker started, the modal wait window shown without
+    // waiting). pbar has been placed over status panel 1 before.
+    void startupRefreshDue();
     // The exit was confirmed and the settings saved, or the session ended: the program ends.
     void Ended();
 
@@ -162,10 +150,11 @@ protected:
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    std::unique_ptr<Ui::TFrm_Main> ui;
+
     void BuildForm();
     void BuildToolBars();
     void BuildPopupMenus();
@@ -179,7 +168,7 @@ private:
     void StartupSequence();
     std::vector<QSplitter*> Splitters() const;
 
-    std::vector<std::unique_ptr<QObject>> parts_;
+    std::unique_ptr<MainParts> parts_;
     std::map<int, MessageHandler> messageHandlers_;
     bool firstActivation_ = false;
     bool closing_ = false;

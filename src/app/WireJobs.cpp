@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "app/MainParts.h"
 #include "app/TFrm_Main.h"
 #include "jobs/core/SongPartFile.h"
 #include "jobs/TDownList.h"
@@ -32,13 +33,13 @@ QAction* PopupItem(QMenu* menu, QAction* action, const char* name)
 
 }  // namespace
 
-void WireJobs(TFrm_Main& f)
+void WireJobs(TFrm_Main& f, MainParts& p)
 {
-    auto* ui = f.ui.get();
-    TJobList* jobs = f.AddPart(std::make_unique<TJobList>(&f));
+    const Ui::TFrm_Main* ui = &f.Form();
+    p.jobs = std::make_unique<TJobList>(&f);
+    TJobList* jobs = p.jobs.get();
     f.SetMessageHandler(WM_TRANSFER_DONE, [jobs](intptr_t slot, intptr_t) { jobs->OnTransferDone(slot); });
     f.SetMessageHandler(WM_ADDRESS_DONE, [jobs](intptr_t slot, intptr_t failed) { jobs->OnAddressDone(slot, failed); });
-    f.jobsRunning = [jobs] { return jobs->RunningJobs > 0; };
     f.runningJobCount = [jobs] { return static_cast<int>(jobs->RunningJobs); };
     // The program ends without waiting for its transfers: their part files go with it.
     QObject::connect(&f, &TFrm_Main::Ended, jobs, [] { SongPartFile::RemoveAllAtExit(); });
@@ -46,8 +47,8 @@ void WireJobs(TFrm_Main& f)
     QList<QIcon> stateImages;
     for (int index = 0; index < f.il3.Count(); ++index) stateImages << f.il3.Icon(index);
     jobs->Rows()->SetStateImages(stateImages);
-    TDownList* list = f.AddPart(std::make_unique<TDownList>(jobs, ui->lv_down, ui->mmo1, nullptr));
-    f.createDeleteDialog = [&f, list] { list->SetDeleteDialog(f.AddPart(std::make_unique<TFrm_del>(&f))); };
+    p.downloads = std::make_unique<TDownList>(jobs, ui->lv_down, ui->mmo1, nullptr);
+    TDownList* list = p.downloads.get();
 
     QObject::connect(ui->Act_start, &QAction::triggered, list, [list] { list->Act_startExecute(); });
     QObject::connect(ui->Act_Pause, &QAction::triggered, list, [list] { list->Act_PauseExecute(); });
@@ -75,16 +76,16 @@ void WireJobs(TFrm_Main& f)
     QObject::connect(pm, &QMenu::aboutToShow, list, [list, P5, P6, K2, D5] { list->pm_jobPopup(P5, P6, K2, D5); });
 
     // Job creation takes the songs the lists hand over, with their row identities.
-    auto* creation = f.AddPart(std::make_unique<TJobCreation>(jobs));
+    p.creation = std::make_unique<TJobCreation>(jobs);
+    TJobCreation* creation = p.creation.get();
     QObject::connect(creation, &TJobCreation::statusChanged, creation,
                      [stat = ui->stat1](const QString& text) { stat->SetPanelText(0, text); });
-    if (auto* search = f.Part<TSearchPart>()) {
-        QObject::connect(ui->Act_Down, &QAction::triggered, search, [search] { search->ChooseSelectedSongs(); });
-        QObject::connect(search, &TSearchPart::songsChosen, creation,
-                         [creation, rg = ui->rg_type](const std::vector<SongListModel::Entry>& songs, bool fromSearch) {
-                             std::vector<TChosenSong> chosen;
-                             for (const SongListModel::Entry& e : songs) chosen.push_back({e.song, e.identity});
-                             creation->AddJobs(chosen, fromSearch, rg->ItemIndex());
-                         });
-    }
+    TSearchPart* search = p.search.get();
+    QObject::connect(ui->Act_Down, &QAction::triggered, search, [search] { search->ChooseSelectedSongs(); });
+    QObject::connect(search, &TSearchPart::songsChosen, creation,
+                     [creation, rg = ui->rg_type](const std::vector<SongListModel::Entry>& songs, bool fromSearch) {
+                         std::vector<TChosenSong> chosen;
+                         for (const SongListModel::Entry& e : songs) chosen.push_back({e.song, e.identity});
+                         creation->AddJobs(chosen, fromSearch, rg->ItemIndex());
+                     });
 }

@@ -6,9 +6,10 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "app/CommandGuard.h"
+#include "app/MainParts.h"
 #include "app/TFrm_Main.h"
 #include "lists/TChartPart.h"
-#include "lists/TFrm_Wait.h"
 #include "lists/TSearchPart.h"
 #include "ui_TFrm_Main.h"
 #include "widgets/ClickLabel.h"
@@ -24,40 +25,42 @@ QAction* SeparatorBefore(QMenu* menu, QAction* item) {
 }
 }  // namespace
 
-void WireLists(TFrm_Main& f) {
-    auto setStatus = [&f](const QString& text) { f.ui->stat1->SetPanelText(0, text); };
+void WireLists(TFrm_Main& f, MainParts& p) {
+    auto setStatus = [&f](const QString& text) { f.Form().stat1->SetPanelText(0, text); };
 
-    SearchController* found = f.AddPart(std::make_unique<SearchController>(f.foundSongs));
+    p.found = std::make_unique<SearchController>(f.foundSongs);
+    SearchController* found = p.found.get();
     QObject::connect(found, &SearchController::statusChanged, found, setStatus);
     TSearchWidgets sw;
-    sw.edt_search = f.ui->edt_search;
-    sw.btn_search = f.ui->btn_search;
-    sw.lv_Search = f.ui->lv_Search;
-    sw.lv_top = f.ui->lv_top;
-    sw.nb1 = f.ui->nb1;
-    TSearchPart* search = f.AddPart(std::make_unique<TSearchPart>(sw, found));
+    sw.edt_search = f.Form().edt_search;
+    sw.btn_search = f.Form().btn_search;
+    sw.lv_Search = f.Form().lv_Search;
+    sw.lv_top = f.Form().lv_top;
+    sw.nb1 = f.Form().nb1;
+    p.search = std::make_unique<TSearchPart>(sw, found);
+    TSearchPart* search = p.search.get();
     QObject::connect(search, &TSearchPart::searchRequested, found,
-                     [&f, found](const QString& keyword) { found->Start(keyword, f.ui->rg_type->ItemIndex()); });
-    QObject::connect(f.ui->btn_search, &QPushButton::clicked, search, [search] { search->btn_searchClick(); });
-    QObject::connect(f.ui->A6, &QAction::triggered, search, [search] { search->A6Click(); });
-    QObject::connect(f.ui->U1, &QAction::triggered, search, [search] { search->U1Click(); });
+                     [&f, found](const QString& keyword) { found->Start(keyword, f.Form().rg_type->ItemIndex()); });
+    QObject::connect(f.Form().btn_search, &QPushButton::clicked, search, [search] { search->btn_searchClick(); });
+    QObject::connect(f.Form().A6, &QAction::triggered, search, [search] { search->A6Click(); });
+    QObject::connect(f.Form().U1, &QAction::triggered, search, [search] { search->U1Click(); });
     QObject::connect(f.pm_down, &QMenu::aboutToShow, search, [&f, search] {
-        search->pm_downPopup(f.PopupComponent, f.ui->U1, SeparatorBefore(f.pm_down, f.ui->U1));
+        search->pm_downPopup(f.PopupComponent, f.Form().U1, SeparatorBefore(f.pm_down, f.Form().U1));
         // The menu bar keeps its own enabled refresh item; the popup offers it on the chart list only.
-        f.ui->Act_RefreshTop->setVisible(f.PopupComponent == f.ui->lv_top);
+        f.Form().Act_RefreshTop->setVisible(f.PopupComponent == f.Form().lv_top);
     });
-    QObject::connect(f.pm_down, &QMenu::aboutToHide, f.ui->Act_RefreshTop, [&f] { f.ui->Act_RefreshTop->setVisible(true); });
+    QObject::connect(f.pm_down, &QMenu::aboutToHide, f.Form().Act_RefreshTop, [&f] { f.Form().Act_RefreshTop->setVisible(true); });
 
-    ChartController* charts = f.AddPart(std::make_unique<ChartController>(f.chartSongs));
+    p.charts = std::make_unique<ChartController>(f.chartSongs);
+    ChartController* charts = p.charts.get();
     QObject::connect(charts, &ChartController::statusChanged, charts, setStatus);
     TChartWidgets cw;
     const std::vector<TClickLabel*> labels = f.ChartLabels();
     for (size_t n = 0; n < cw.labels.size() && n < labels.size(); ++n) cw.labels[n] = labels[n];
-    cw.lv_top = f.ui->lv_top;
-    cw.nb1 = f.ui->nb1;
-    cw.pbar = f.ui->pbar;
-    TChartPart* chartView = f.AddPart(std::make_unique<TChartPart>(cw, charts));
-    f.createWaitWindow = [&f, chartView] { chartView->Frm_Wait = new TFrm_Wait(&f); };
-    f.startupChartRefresh = [charts] { charts->StartupRefresh(); };
-    QObject::connect(f.ui->Act_RefreshTop, &QAction::triggered, charts, [charts] { charts->RefreshShown(); });
+    cw.lv_top = f.Form().lv_top;
+    cw.nb1 = f.Form().nb1;
+    cw.pbar = f.Form().pbar;
+    p.chartView = std::make_unique<TChartPart>(cw, charts);
+    QObject::connect(&f, &TFrm_Main::startupRefreshDue, charts, Guard(&f, [charts] { charts->StartupRefresh(); }));
+    QObject::connect(f.Form().Act_RefreshTop, &QAction::triggered, charts, [charts] { charts->RefreshShown(); });
 }

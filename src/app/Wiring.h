@@ -4,10 +4,15 @@
 
 class TFrm_Main;
 
-// Creates each subsystem's controllers with the window's widgets, connects their handlers and
-// fills the window's hook slots. One line per subsystem, in the order lists, jobs, player.
+// Creates each subsystem's core and view with the window's widgets, connects them with each other
+// and with the window, and hands them to the window (TFrm_Main::Parts). One line per subsystem,
+// in the order lists, jobs, player.
 void WireSubsystems(TFrm_Main& f);
 
+// The dialogs made right after the window's creation, in this order: the delete dialog Frm_del,
+// then the wait window Frm_Wait. Needs the subsystems wired.
+void CreateDialogs(TFrm_Main& f);
+
 // The permanent windows in their order: the main window (built, wired, FormCreate run), then the
-// delete dialog and the wait window through the window's creation hooks.
+// dialogs.
 std::unique_ptr<TFrm_Main> CreatePermanentWindows();

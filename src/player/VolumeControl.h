@@ -19,7 +19,7 @@ public:
                    QWidget* dialogParent, QObject* parent = nullptr);
 
     // Window creation: the slider shows the line's volume, without writing it back; the volume is
-    // also returned (for the window's readVolume hook, which sets the same position again).
+    // also returned.
     int ReadLineVolume();
     void tbar1Change(int position);
     void btn_sdClick();

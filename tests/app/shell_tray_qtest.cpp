@@ -72,7 +72,6 @@ private slots:
         f.locateAppDir = [appDir] { return appDir; };
         f.networkPresent = [] { return true; };
         f.showWizard = [] { return false; };
-        f.jobsRunning = [] { return false; };
         f.FormCreate();
         f.show();
     }
@@ -135,7 +134,7 @@ private slots:
             asked << r.text;
             return Dialogs::Answer{};
         });
-        f.ui->A4->trigger();
+        f.Form().A4->trigger();
         Dialogs::SetResponder({});
         QCOMPARE(asked, QStringList{QStringLiteral("你确定要退出吗？")});
         QVERIFY(f.isVisible());

@@ -94,35 +94,35 @@ private slots:
         for (const char* name : names)
             QVERIFY2(f->findChild<QWidget*>(name), name);
         QCOMPARE(f->windowTitle(), QStringLiteral("Vorlo音乐批量下载  Ver:1.0   Beta 3"));
-        QCOMPARE(f->ui->pgc1->tabText(1), QStringLiteral(" 音乐播放 "));
-        QCOMPARE(f->ui->rg_type->ItemIndex(), 0);
-        QVERIFY(f->ui->edt_dir->isReadOnly());
-        QCOMPARE(f->ui->tbar1->maximum(), 65535);
+        QCOMPARE(f->Form().pgc1->tabText(1), QStringLiteral(" 音乐播放 "));
+        QCOMPARE(f->Form().rg_type->ItemIndex(), 0);
+        QVERIFY(f->Form().edt_dir->isReadOnly());
+        QCOMPARE(f->Form().tbar1->maximum(), 65535);
 
         // Tool bar order, separators as empty names.
         QStringList order;
-        for (QAction* a : f->ui->tlb1->actions()) {
-            QWidget* w = f->ui->tlb1->widgetForAction(a);
+        for (QAction* a : f->Form().tlb1->actions()) {
+            QWidget* w = f->Form().tlb1->widgetForAction(a);
             order << (a->isSeparator() ? QString() : w->objectName());
         }
         QCOMPARE(order, (QStringList{"btn_AddDown", "btn_Pause", "btn_DelTask", "", "btn_Opt", "", "edt_dir",
                                      "btn_Borw", "", "btnAbout", "pbar", "", "btn_exit"}));
-        QVERIFY(!f->ui->pbar->isVisibleTo(f.get()));
+        QVERIFY(!f->Form().pbar->isVisibleTo(f.get()));
 
         // Column captions and widths of the download list, which get their columns with the job rows.
         TJobList jobs;
-        TDownList downloads(&jobs, f->ui->lv_down, f->ui->mmo1, nullptr);
-        QTreeView* lv = f->ui->lv_down;
+        TDownList downloads(&jobs, f->Form().lv_down, f->Form().mmo1, nullptr);
+        QTreeView* lv = f->Form().lv_down;
         QCOMPARE(lv->model()->columnCount(), 8);
         QCOMPARE(lv->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("当前下载地址"));
         const int widths[] = {150, 80, 50, 70, 70, 70, 150, 100};
         for (int i = 0; i < 8; ++i)
             QCOMPARE(lv->columnWidth(i), widths[i]);
-        QCOMPARE(f->ui->lv_top->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QCOMPARE(f->Form().lv_top->selectionMode(), QAbstractItemView::ExtendedSelection);
         // The song lists keep their widths over their models (a model set later would reset them).
-        QCOMPARE(f->ui->lv_top->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("搜索地址"));
-        QCOMPARE(f->ui->lv_top->columnWidth(3), 250);
-        QCOMPARE(f->ui->lv_Search->columnWidth(6), 200);
+        QCOMPARE(f->Form().lv_top->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("搜索地址"));
+        QCOMPARE(f->Form().lv_top->columnWidth(3), 250);
+        QCOMPARE(f->Form().lv_Search->columnWidth(6), 200);
 
         // Chart labels carry their chart number.
         const std::vector<TClickLabel*> labels = f->ChartLabels();
@@ -132,11 +132,11 @@ private slots:
             QCOMPARE(labels[size_t(n)]->Tag(), n);
 
         // Actions: caption, key and picture.
-        QCOMPARE(f->ui->Act_Down->text(), QStringLiteral("添加下载任务(&A)"));
-        QCOMPARE(f->ui->Act_Down->shortcut(), QKeySequence("Ctrl+Alt+A"));
-        QCOMPARE(f->ui->Act_Exit->toolTip(), QStringLiteral("退出系统"));
-        QVERIFY(!f->ui->Act_Next->icon().isNull());
-        QVERIFY(f->ui->N8->isChecked() && f->ui->N9->isChecked());
+        QCOMPARE(f->Form().Act_Down->text(), QStringLiteral("添加下载任务(&A)"));
+        QCOMPARE(f->Form().Act_Down->shortcut(), QKeySequence("Ctrl+Alt+A"));
+        QCOMPARE(f->Form().Act_Exit->toolTip(), QStringLiteral("退出系统"));
+        QVERIFY(!f->Form().Act_Next->icon().isNull());
+        QVERIFY(f->Form().N8->isChecked() && f->Form().N9->isChecked());
         for (int i : {0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 13, 14, 15, 16, 17, 18})
             QVERIFY2(!f->il1.Icon(i).isNull(), qPrintable(QString::number(i)));
         QCOMPARE(f->il3.Count(), 6);
@@ -146,28 +146,28 @@ private slots:
     void actionKeysWorkAnywhereAndPopupKeysOnlyOnTheirList() {
         f->show();
         QVERIFY(QTest::qWaitForWindowActive(f.get()));
-        QSignalSpy del(f->ui->Act_Del, &QAction::triggered);
+        QSignalSpy del(f->Form().Act_Del, &QAction::triggered);
 
-        f->ui->edt_search->setFocus();
-        QTest::keyClick(f->ui->edt_search, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        f->Form().edt_search->setFocus();
+        QTest::keyClick(f->Form().edt_search, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(del.count(), 1);
-        QTest::keyClick(f->ui->edt_search, Qt::Key_Delete);
+        QTest::keyClick(f->Form().edt_search, Qt::Key_Delete);
         QCOMPARE(del.count(), 1);
 
-        f->ui->pgc1->setCurrentIndex(1);
-        f->ui->lv_list->setFocus();
-        QTest::keyClick(f->ui->lv_list, Qt::Key_Delete);
+        f->Form().pgc1->setCurrentIndex(1);
+        f->Form().lv_list->setFocus();
+        QTest::keyClick(f->Form().lv_list, Qt::Key_Delete);
         QCOMPARE(del.count(), 2);
     }
 
     void viewToggles() {
         f->show();
-        f->ui->N8->trigger();
-        QVERIFY(!f->ui->stat1->isVisible());
-        f->ui->N9->trigger();
-        QVERIFY(!f->ui->pnl1->isVisible());
-        f->ui->N8->trigger();
-        QVERIFY(f->ui->stat1->isVisible());
+        f->Form().N8->trigger();
+        QVERIFY(!f->Form().stat1->isVisible());
+        f->Form().N9->trigger();
+        QVERIFY(!f->Form().pnl1->isVisible());
+        f->Form().N8->trigger();
+        QVERIFY(f->Form().stat1->isVisible());
     }
 
     // The help page ships with the program, with the sections the help menu opens.
@@ -181,9 +181,9 @@ private slots:
         QList<QUrl> opened;
         f->openUrl = [&](const QUrl& url) { opened << url; return true; };
         DialogScript dialogs;
-        f->ui->Faq->trigger();
-        f->ui->K1->trigger();
-        f->ui->N3->trigger();
+        f->Form().Faq->trigger();
+        f->Form().K1->trigger();
+        f->Form().N3->trigger();
         QCOMPARE(opened.size(), 3);
         QCOMPARE(opened[0], QUrl::fromLocalFile(file));
         QCOMPARE(opened[1].fragment(), QStringLiteral("updates"));
@@ -195,12 +195,12 @@ private slots:
     void helpWithoutABrowserSaysWhereThePageIs() {
         DialogScript dialogs;
         f->openUrl = [](const QUrl&) { return false; };
-        f->ui->K1->trigger();
+        f->Form().K1->trigger();
         QCOMPARE(dialogs.asked.size(), 1);
         QVERIFY2(dialogs.asked[0].contains(HelpPages::HelpFile()), qPrintable(dialogs.asked[0]));
 
         f->helpFile = [] { return QString(); };   // not installed and no source tree
-        f->ui->Faq->trigger();
+        f->Form().Faq->trigger();
         QCOMPARE(dialogs.asked.size(), 2);
         QVERIFY2(dialogs.asked[1].contains("找不到帮助文件"), qPrintable(dialogs.asked[1]));
     }
@@ -209,12 +209,11 @@ private slots:
         f.reset();
         auto w = std::make_unique<TFrm_Main>();
         DialogScript dialogs;
-        bool scanned = false;
-        w->createLyrics = [] { throw std::runtime_error("lyrics broke"); };
-        w->scanPlayList = [&] { scanned = true; };
+        QSignalSpy scans(w.get(), &TFrm_Main::playListScanDue);
+        w->locateAppDir = []() -> std::string { throw std::runtime_error("no program folder"); };
         w->FormCreate();
-        QCOMPARE(dialogs.asked, QStringList{"message: lyrics broke"});
-        QVERIFY(!scanned);
+        QCOMPARE(dialogs.asked, QStringList{"message: no program folder"});
+        QCOMPARE(scans.count(), 0);
         QVERIFY(w->windowTitle() != TFrm_Main::TitleText());
     }
 
@@ -240,10 +239,10 @@ private slots:
             dir->Write("Cache/Top1.ini", "[List]\n");
         int refreshes = 0;
         bool barOnPanel = false;
-        f->startupChartRefresh = [&] {
+        connect(f.get(), &TFrm_Main::startupRefreshDue, this, [&] {
             ++refreshes;
-            barOnPanel = f->ui->pbar->parentWidget() == f->ui->stat1;
-        };
+            barOnPanel = f->Form().pbar->parentWidget() == f->Form().stat1;
+        });
         f->tmr1Timer();
         QCOMPARE(refreshes, refresh ? 1 : 0);
         QCOMPARE(barOnPanel, refresh);
@@ -283,7 +282,6 @@ private slots:
         ConfigInfo.Show_Wiz = true;
         dir->Write("config.ini", "[Config]\nUpdateTime=17\nShow_Wiz=0\n");
         f->showWizard = [] { return true; };
-        f->startupChartRefresh = [] {};
         f->tmr1Timer();
         QCOMPARE(ConfigInfo.UpdateTime, 17);
     }
@@ -292,10 +290,10 @@ private slots:
         DialogScript dialogs;
         QSignalSpy ended(f.get(), &TFrm_Main::Ended);
         f->show();
-        f->ui->rg_type->SetItemIndex(2);
+        f->Form().rg_type->SetItemIndex(2);
 
         dialogs.confirmAnswer = false;
-        f->ui->Act_Exit->trigger();
+        f->Form().Act_Exit->trigger();
         QCOMPARE(dialogs.asked, QStringList{"confirm: 你确定要退出吗？"});
         QVERIFY(f->isVisible());
         QVERIFY(!std::filesystem::exists(dir->File("config.ini")));
@@ -322,7 +320,7 @@ private slots:
         DialogScript dialogs;
         f->runningJobCount = [running] { return running; };
         f->show();
-        f->ui->Act_Exit->trigger();
+        f->Form().Act_Exit->trigger();
         QCOMPARE(dialogs.asked, QStringList{"confirm: " + question});
         QVERIFY(f->isVisible());
     }
@@ -361,7 +359,7 @@ private slots:
         });
         QSignalSpy ended(f.get(), &TFrm_Main::Ended);
         f->show();
-        f->ui->rg_type->SetItemIndex(2);
+        f->Form().rg_type->SetItemIndex(2);
         if (when == "unwritable")
             SetAppDir(dir->Write("file", "x") + "/");
         if (when == "asking")
@@ -387,7 +385,7 @@ private slots:
                 seen << box->Version->text();
                 box->OKButton->click();
             });
-            f->ui->Act_About->trigger();
+            f->Form().Act_About->trigger();
         }
         QCOMPARE(seen, (QStringList{"Version: 1.0", "Version: 1.0"}));
         QVERIFY(!f->findChild<TAboutBox*>());
@@ -396,7 +394,7 @@ private slots:
     void minimizeGoesToTheTray() {
         bool running = false;
         f->trayAvailable = [] { return true; };
-        f->jobsRunning = [&] { return running; };
+        f->runningJobCount = [&] { return running ? 2 : 0; };
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         QVERIFY(!f->trycn1->isVisible());
@@ -451,7 +449,7 @@ private slots:
         f->show();
         f->setWindowState(Qt::WindowMinimized);
         QTRY_VERIFY(!f->isVisible());
-        f->ui->A4->trigger();
+        f->Form().A4->trigger();
         QCOMPARE(dialogs.asked, QStringList{"confirm: 你确定要退出吗？"});
     }
 
@@ -460,9 +458,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         QTRY_VERIFY(!f->ProgressPanelRect.isNull());
         f->PlaceProgressBar();
-        QCOMPARE(f->ui->pbar->parentWidget(), static_cast<QWidget*>(f->ui->stat1));
-        QCOMPARE(f->ui->pbar->geometry(), f->ProgressPanelRect);
-        QVERIFY(!f->ui->pbar->isVisible());
+        QCOMPARE(f->Form().pbar->parentWidget(), static_cast<QWidget*>(f->Form().stat1));
+        QCOMPARE(f->Form().pbar->geometry(), f->ProgressPanelRect);
+        QVERIFY(!f->Form().pbar->isVisible());
         QCOMPARE(f->ProgressPanelRect.width(), 200);
     }
 
@@ -487,8 +485,8 @@ private slots:
         f->setGeometry(placed);
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
-        f->ui->spl1->setSizes({240, 456});
-        const QList<int> spl1 = f->ui->spl1->sizes();
+        f->Form().spl1->setSizes({240, 456});
+        const QList<int> spl1 = f->Form().spl1->sizes();
         f->close();
         QVERIFY(f->Closing());
         const std::string ini = TempFolder::Read(dir->File("config.ini"));
@@ -503,10 +501,10 @@ private slots:
         QCOMPARE(next->geometry(), placed);
         next->show();
         QVERIFY(QTest::qWaitForWindowExposed(next.get()));
-        QCOMPARE(next->ui->spl1->sizes(), spl1);
-        next->ui->pgc1->setCurrentIndex(1);
-        QTRY_VERIFY(next->ui->spl3->isVisible());
-        const QList<int> spl3 = next->ui->spl3->sizes();
+        QCOMPARE(next->Form().spl1->sizes(), spl1);
+        next->Form().pgc1->setCurrentIndex(1);
+        QTRY_VERIFY(next->Form().spl3->isVisible());
+        const QList<int> spl3 = next->Form().spl3->sizes();
         QVERIFY2(spl3[1] < spl3[0] && spl3[0] < spl3[2], qPrintable(QString::number(spl3[0])));
     }
 
@@ -539,12 +537,12 @@ private slots:
         auto w = std::make_unique<TFrm_Main>();
         const std::string appDir = dir->Path();
         w->locateAppDir = [appDir] { return appDir; };
-        const QList<int> spl2 = w->ui->spl2->sizes();
+        const QList<int> spl2 = w->Form().spl2->sizes();
         w->FormCreate();
         const QRect screen = w->screen()->availableGeometry();
         QVERIFY2(screen.contains(w->frameGeometry().center()), "centred on the screen");
         QVERIFY(w->width() < 99999);
-        QCOMPARE(w->ui->spl2->sizes(), spl2);   // two sizes for a splitter of three
+        QCOMPARE(w->Form().spl2->sizes(), spl2);   // two sizes for a splitter of three
     }
 
     // A 768-pixel screen at 1.5x scaling leaves 512 logical pixels, less a panel and the title bar.
@@ -555,7 +553,7 @@ private slots:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         QCOMPARE(f->height(), 460);
-        QVERIFY(f->ui->stat1->geometry().bottom() < f->height());
+        QVERIFY(f->Form().stat1->geometry().bottom() < f->height());
     }
 
     // Dialogs offer no minimise or maximise button.

@@ -16,11 +16,10 @@
 #include <memory>
 #include <string>
 
+#include "app/MainParts.h"
 #include "app/TFrm_Main.h"
 #include "app/Wiring.h"
-#include "lists/TChartPart.h"
 #include "lists/core/SongListModel.h"
-#include "player/PlayerPart.h"
 #include "service/ConfigInfo.h"
 // ui_TFrm_Main.h: each test program includes it itself, so its form header is generated for it.
 #include "widgets/Dialogs.h"
@@ -36,9 +35,8 @@ inline std::unique_ptr<TFrm_Main> StartProgram(const std::string& appDir) {
     f->locateAppDir = [appDir] { return appDir; };
     f->networkPresent = [] { return true; };
     f->FormCreate();
-    if (f->createDeleteDialog) f->createDeleteDialog();
-    if (f->createWaitWindow) f->createWaitWindow();
-    if (auto* player = f->Part<TPlayerPart>()) player->Core.mp1.SetAudioOutput("null");
+    CreateDialogs(*f);
+    f->Parts()->player->Core.mp1.SetAudioOutput("null");
     return f;
 }
 

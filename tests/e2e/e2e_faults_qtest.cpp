@@ -115,9 +115,9 @@ private slots:
         f->show();
         // The first start fetches the charts (there is no cache yet); later ones find them fresh.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromStdString(appDir.File("Cache/Top1.ini"))) &&
-                                     !f->Part<TChartPart>()->Frm_Wait->isVisible() && !f->tmr1.isActive(), 120000);
+                                     !f->Parts()->chartView->Frm_Wait->isVisible() && !f->tmr1.isActive(), 120000);
         Click(f->ChartLabels()[1]);   // 新歌TOP100: 月光下的约定 lists the mirrors "missing" and "good"
-        QTRY_VERIFY(f->ui->lv_top->model()->rowCount() > 0);
+        QTRY_VERIFY(f->Form().lv_top->model()->rowCount() > 0);
     }
 
     void cleanup() {
@@ -160,10 +160,10 @@ private slots:
         if (!save.Reason().isEmpty()) QSKIP(qPrintable(save.Reason()));
         QVERIFY(service.SetMirror("missing", firstMirror.toStdString()));
         chosenFolder = QString::fromStdString(save.Path());
-        Click(f->ui->btn_Borw);   // the save folder for this row
+        Click(f->Form().btn_Borw);   // the save folder for this row
         QCOMPARE(ConfigInfo.SaveDir, save.Path());
 
-        Ui::TFrm_Main* ui = f->ui.get();
+        const Ui::TFrm_Main* ui = &f->Form();
         const QModelIndex item = FindRow(ui->lv_top, 1, QStringLiteral("月光下的约定"));
         QVERIFY(item.isValid());
         const TSongRow row = SongOfRow(ui->lv_top, item);

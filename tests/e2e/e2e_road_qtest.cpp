@@ -69,10 +69,10 @@ class RoadTest : public QObject {
     std::string savedLyrics;   // the lyrics file the association names
     std::string searchedSong;  // the song file of the keyword search
 
-    TPlayerPart* Player() { return f->Part<TPlayerPart>(); }
+    TPlayerPart* Player() { return f->Parts()->player.get(); }
     // What lv_list shows for the current song.
     QString CurrentSongText(int column) {
-        return f->ui->lv_list->model()->index(Player()->Core.PlayList.RowOf(Player()->Core.CurrentSong), column).data().toString();
+        return f->Form().lv_list->model()->index(Player()->Core.PlayList.RowOf(Player()->Core.CurrentSong), column).data().toString();
     }
 
     // The lyrics box has shown the first lines one after another.
@@ -108,7 +108,7 @@ private slots:
     void firstStartRunsTheWizardAndFillsTheChartCache() {
         QVERIFY(!QFileInfo::exists(QString::fromStdString(appDir.File("config.ini"))));
         f = StartProgram(appDir.Path());
-        ShowWatch waitWatch(f->Part<TChartPart>()->Frm_Wait, [this](QWidget* w) { shots.Take(w, "wait-window"); });
+        ShowWatch waitWatch(f->Parts()->chartView->Frm_Wait, [this](QWidget* w) { shots.Take(w, "wait-window"); });
 
         WhenModal<TFrm_Wiz> wizard([this](TFrm_Wiz* wiz) {
             Ui::TFrm_Wiz* ui = wiz->ui.get();
@@ -126,7 +126,7 @@ private slots:
         });
         f->show();
         QTRY_VERIFY_WITH_TIMEOUT(wizard.done(), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(waitWatch.shown == 1 && !f->Part<TChartPart>()->Frm_Wait->isVisible(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(waitWatch.shown == 1 && !f->Parts()->chartView->Frm_Wait->isVisible(), 120000);
 
         const IniFile config(appDir.File("config.ini"));
         QCOMPARE(QString::fromStdString(config.ReadString("Config", "SaveDir", "")).remove(QRegularExpression("/$")),
@@ -148,7 +148,7 @@ private slots:
     // A keyword in MP3, Enter, a double click on the fast row: the song arrives, moves to the play
     // list and plays; its lyrics are searched, probed, downloaded and scroll.
     void keywordSearchDownloadsPlaysAndShowsLyrics() {
-        Ui::TFrm_Main* ui = f->ui.get();
+        const Ui::TFrm_Main* ui = &f->Form();
         ClickRadio(ui->rg_type, "MP3");
         Click(ui->edt_search);
         TypeChinese(ui->edt_search, QStringLiteral("童年的风筝"));
@@ -186,7 +186,7 @@ private slots:
     // "保存并关联歌词(&S)" from the lyrics box's menu stores the lyrics under the save folder and
     // records them for the song.
     void savingTheLyricsWritesTheAssociation() {
-        Ui::TFrm_Main* ui = f->ui.get();
+        const Ui::TFrm_Main* ui = &f->Form();
         // A right click: the desktop turns the press into a context-menu request.
         const QPoint at = ui->pb2->rect().center();
         QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, ui->pb2->mapToGlobal(at));
@@ -207,7 +207,7 @@ private slots:
     // mirror stalls, so it fails over after the stall time-out; meanwhile the second job, with one
     // transfer at a time, waits in the queue, then fails over past its mirror without a length.
     void chartSongsResolveQueueAndFailOver() {
-        Ui::TFrm_Main* ui = f->ui.get();
+        const Ui::TFrm_Main* ui = &f->Form();
         QVERIFY(service.SetMirror("missing", "stall:256k"));
         ClickTab(ui->pgc1, 0);
         const int chartPages = service.CountRequests("/list/newhits.html");
@@ -272,7 +272,7 @@ private slots:
         const int chartRequests = service.CountRequests("/topso/") + service.CountRequests("/list/");
         const int lyricsRequests = service.CountRequests(kLyricsSearch) + service.CountRequests("/lrc/");
         f = StartProgram(appDir.Path());
-        ShowWatch waitWatch(f->Part<TChartPart>()->Frm_Wait, [this](QWidget* w) { shots.Take(w, "unexpected-wait-window"); });
+        ShowWatch waitWatch(f->Parts()->chartView->Frm_Wait, [this](QWidget* w) { shots.Take(w, "unexpected-wait-window"); });
         bool wizardShown = false;
         WhenModal<TFrm_Wiz> wizard([&](TFrm_Wiz* wiz) { wizardShown = true; wiz->reject(); });
         f->show();
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(!wizardShown);
         QCOMPARE(service.CountRequests("/topso/") + service.CountRequests("/list/"), chartRequests);
 
-        Ui::TFrm_Main* ui = f->ui.get();
+        const Ui::TFrm_Main* ui = &f->Form();
         QCOMPARE(ui->lv_list->model()->rowCount(), 3);   // the songs found in the save folder
         const QModelIndex song = FindRow(ui->lv_list, PlayColumn::Name, QString::fromStdString(searchedSong));
         QVERIFY(song.isValid());
