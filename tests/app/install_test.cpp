@@ -92,8 +92,9 @@ TEST_F(InstallTest, LaysOutProgramDesktopEntryIconAndFlashPlayer) {
 
     // The Flash helper when it is built, runnable, with Ruffle beside it when scripts/install-ruffle.sh
     // has put it in the source tree.
-    if (fs::exists(fs::path(VORLO_BINARY_DIR) / "vorlo-flashview"))
+    if (fs::exists(fs::path(VORLO_BINARY_DIR) / "vorlo-flashview")) {
         EXPECT_EQ(access((prefix / "lib/vorlo/vorlo-flashview").c_str(), X_OK), 0);
+    }
     if (fs::exists(fs::path(VORLO_SOURCE_DIR) / "node_modules/@ruffle-rs/ruffle/ruffle.js")) {
         EXPECT_TRUE(fs::is_regular_file(prefix / "lib/vorlo/ruffle/ruffle.js"));
         EXPECT_TRUE(fs::is_regular_file(prefix / "lib/vorlo/ruffle/package.json"));

@@ -222,10 +222,12 @@ TEST_F(SettingsStore, DefaultSaveFolderIsTheMusicFolder) {
         int item = 0;
         const TConfigInfo info = Loaded(item);
         EXPECT_EQ(info.SaveDir, c.expected) << c.name;
-        if (c.expected.starts_with(home.Path()))
+        if (c.expected.starts_with(home.Path())) {
             EXPECT_TRUE(std::filesystem::is_directory(c.expected)) << c.name;
-        if (c.notCreated)
+        }
+        if (c.notCreated) {
             EXPECT_FALSE(std::filesystem::exists(home.File(c.notCreated))) << c.name;
+        }
         EXPECT_NE(info.SaveDir, AppDir()) << c.name;
     }
 }
@@ -347,9 +349,12 @@ TEST_F(SettingsStore, ReadOnlyOrUnreadableFileIsNeverReplaced) {
         } catch (const IniWriteError& e) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + path) << c.name;
         }
-        if (std::filesystem::is_regular_file(path)) EXPECT_EQ(File(), before) << c.name;
-        else EXPECT_TRUE(std::filesystem::is_directory(path)) << c.name;
-        if (std::string(c.name) == "read-only") EXPECT_EQ(Mode(), 0444);
+        if (std::filesystem::is_regular_file(path)) {
+            EXPECT_EQ(File(), before) << c.name;
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory(path)) << c.name;
+        }
+        if (std::string(c.name) == "read-only") { EXPECT_EQ(Mode(), 0444); }
     }
     std::filesystem::remove_all(path);
 }

@@ -83,7 +83,7 @@ TEST_F(InstanceLockTest, RefusedCopyShowsTheMessageOnly) {
     std::vector<Dialogs::Request> shown;
     Dialogs::SetResponder([&](const Dialogs::Request& r) {
         shown.push_back(r);
-        return Dialogs::Answer{true, {}, {}};
+        return Dialogs::Answer{true, {}, {}, {}};
     });
     InstanceLock second;
     EXPECT_FALSE(AdmitThisCopy(second));

@@ -97,7 +97,7 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         DefaultHosts().search = DefaultHosts().chart = DefaultHosts().image = service.Host();
         Dialogs::SetResponder([this](const Dialogs::Request& r) {
-            Dialogs::Answer a{true, {}, {}};
+            Dialogs::Answer a{true, {}, {}, {}};
             if (r.kind == Dialogs::Kind::Folder) a.value = chosenFolder;
             return a;
         });

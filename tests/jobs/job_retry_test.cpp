@@ -74,7 +74,7 @@ TEST_P(FailedJobStartedAgain, RunsFromItsStartAndKeepsWhatIsNotItsOwn)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FailedJobStartedAgain,
                          ::testing::Values(RetryCase{"search", true, ""}, RetryCase{"chart", false, "/s/r/m"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TransferTest, FailedJobStartedAgainWaitsForAFreePlace)
 {

@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"no extension", false, "t", "/m/noext", {"noext"}, "noext (2)"},
         NameCase{"title taken twice", true, "月光", "/m/x.mp3", {"月光.mp3", "月光 (2).mp3"}, "月光 (3).mp3"},
         NameCase{"title with settings name", true, "SysCon", "/m/x.mp3", {"SysCon.mp3", "SysCon.ini"}, "SysCon (2).mp3"}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& test) {
+        std::string n = test.param.name;
         std::replace(n.begin(), n.end(), ' ', '_');
         std::replace(n.begin(), n.end(), '-', '_');
         return n;

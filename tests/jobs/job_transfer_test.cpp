@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                          r.chunkDelayMs = 20;
                          return r;
                      }, "下载速度连续 10  次低于定义的最小速度，跳过当前下载地址。", ""}),
-    [](const auto& info) {
-        std::string n = info.param.name;
+    [](const auto& test) {
+        std::string n = test.param.name;
         std::replace(n.begin(), n.end(), ' ', '_');
         std::replace(n.begin(), n.end(), '-', '_');
         return n;

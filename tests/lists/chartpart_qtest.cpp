@@ -89,7 +89,7 @@ private slots:
         messages.clear();
         Dialogs::SetResponder([this](const Dialogs::Request& r) {
             messages << r.text;
-            return Dialogs::Answer{true, {}, {}};
+            return Dialogs::Answer{true, {}, {}, {}};
         });
         TChartWidgets w;
         w.labels = labels;

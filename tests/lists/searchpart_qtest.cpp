@@ -103,7 +103,7 @@ private slots:
         typeItem = 0;
         Dialogs::SetResponder([this](const Dialogs::Request& r) {
             messages << r.text;
-            return Dialogs::Answer{true, {}, {}};
+            return Dialogs::Answer{true, {}, {}, {}};
         });
         found = new SongListModel(SongListModel::Kind::Search, window.get());
         part = new SearchController(found, window.get());

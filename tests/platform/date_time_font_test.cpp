@@ -103,6 +103,6 @@ TEST(IntText, DecimalAndHex)
     for (const auto& c : cases) {
         int v = 0;
         EXPECT_EQ(TextToInt(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
     }
 }

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LineEndings", "[00:03]c\r[00:01]a\r\n[00:02]b\n", {{1000, "a"}, {2000, "b"}, {3000, "c"}}},
         ParseCase{"StopsAtNul", std::string("[00:01]a\n[00:02]b\0[00:03]c", 26), {{1000, "a"}, {2000, "b"}}},
         ParseCase{"FortyDigitFraction", "[00:01.1234567890123456789012345678901234567890]x", {{1123, "x"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LrcHeader, TagsAnyCaseFirstOccurrenceAndOffsetSign) {
     TLrc lrc;

@@ -221,8 +221,8 @@ protected:
     void SetUp() override {
         Dialogs::SetResponder([this](const Dialogs::Request& r) {
             asked.push_back(r);
-            if (r.kind == Dialogs::Kind::Input) return Dialogs::Answer{typed.has_value(), typed.value_or(""), {}};
-            return Dialogs::Answer{true, {}, {}};
+            if (r.kind == Dialogs::Kind::Input) return Dialogs::Answer{typed.has_value(), typed.value_or(""), {}, {}};
+            return Dialogs::Answer{true, {}, {}, {}};
         });
         lrc.LoadFromBytes("[00:01]a\n[00:02]b\n[00:03]c\n");
     }

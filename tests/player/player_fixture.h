@@ -64,7 +64,7 @@ struct PlayerRig {
         DefaultHosts().search = service.Host();
         Dialogs::SetResponder([this](const Dialogs::Request& r) {
             messages << r.text;
-            return Dialogs::Answer{true, {}, {}};
+            return Dialogs::Answer{true, {}, {}, {}};
         });
         TPlayerWidgets w{lv_list, pb1, pb2, btn_loop, btn_ran, pgc1, flashPage, wb1, &window};
         part = std::make_unique<TPlayerPart>(w, [this] {

@@ -26,7 +26,7 @@ TEST(VolumeWithoutSound, RoutinesGiveUpSilentlyAndQuickly) {
     std::vector<std::string> messages;
     Dialogs::SetResponder([&](const Dialogs::Request& r) {
         messages.push_back(r.text.toStdString());
-        return Dialogs::Answer{true, {}, {}};
+        return Dialogs::Answer{true, {}, {}, {}};
     });
 
     const auto start = std::chrono::steady_clock::now();

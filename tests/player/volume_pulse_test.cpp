@@ -47,7 +47,7 @@ protected:
         if (!server_->Running()) GTEST_SKIP() << "pulseaudio cannot start here: " << server_->Failure();
         Dialogs::SetResponder([this](const Dialogs::Request& r) {
             messages_.push_back(r.text.toStdString());
-            return Dialogs::Answer{true, {}, {}};
+            return Dialogs::Answer{true, {}, {}, {}};
         });
     }
     void TearDown() override { Dialogs::SetResponder({}); }

@@ -394,10 +394,10 @@ TEST_F(DemoServiceTest, MirrorsServeTheFileOrMisbehaveAsTold) {
         r.rangeFromZero = true;
         const HttpResult result = client.Perform(r);
         EXPECT_EQ(result.transportOk, c.transportOk) << c.mirror << ": " << result.error;
-        if (c.status != -1) EXPECT_EQ(result.status, c.status) << c.mirror;
-        if (c.length != -2) EXPECT_EQ(result.contentLength, c.length) << c.mirror;
-        if (c.bodySize) EXPECT_EQ(body, whole.substr(0, c.bodySize)) << c.mirror;
-        if (!c.reason.empty()) EXPECT_EQ(result.reason, c.reason) << c.mirror;
+        if (c.status != -1) { EXPECT_EQ(result.status, c.status) << c.mirror; }
+        if (c.length != -2) { EXPECT_EQ(result.contentLength, c.length) << c.mirror; }
+        if (c.bodySize) { EXPECT_EQ(body, whole.substr(0, c.bodySize)) << c.mirror; }
+        if (!c.reason.empty()) { EXPECT_EQ(result.reason, c.reason) << c.mirror; }
         if (c.mirror == "hop3") {
             ASSERT_EQ(redirects.size(), 3u);
             EXPECT_EQ(redirects.back(), service_->Url("/hop/0/a01/a01.mp3"));

@@ -278,7 +278,7 @@ TEST(HttpClient, TotalDeadlineAndBodyCeilingEndTheTransferAndSayWhich)
         EXPECT_EQ(r.transportOk, c.bound == Bound::None) << r.error;
         EXPECT_NE(r.error.find(c.errorWord), std::string::npos) << r.error;
         EXPECT_LE(r.body.size() + delivered, 4096u);
-        if (c.bound == Bound::None) EXPECT_EQ(r.body, std::string(4096, 'x'));
+        if (c.bound == Bound::None) { EXPECT_EQ(r.body, std::string(4096, 'x')); }
     }
 }
 
