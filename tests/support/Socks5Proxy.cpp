@@ -37,7 +37,8 @@ struct Socks5Proxy::Impl {
         return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
 
-    // Greeting and, when asked for, the user name and password. False: the client was turned away.
+    // Greeting and, when asked for, the user name and password. False: the client was turned away
+    // (counted as refused when it was the proxy's own answer).
     bool Admit(int fd) {
         unsigned char head[2];
         if (!ReadExactly(fd, head, 2) || head[0] != 5) return false;
@@ -45,6 +46,7 @@ struct Socks5Proxy::Impl {
         if (!ReadExactly(fd, methods.data(), methods.size())) return false;
         const char wanted = user.empty() ? 0 : 2;
         if (methods.find(wanted) == std::string::npos) {
+            ++refused;   // counted before the answer, so a client that has it sees the count
             Send(fd, std::string("\x05\xFF", 2));
             return false;
         }
@@ -57,6 +59,7 @@ struct Socks5Proxy::Impl {
         std::string secret(length, '\0');
         if (!ReadExactly(fd, secret.data(), secret.size())) return false;
         const bool ok = name == user && secret == password;
+        if (!ok) ++refused;
         Send(fd, std::string{1, static_cast<char>(ok ? 0 : 1)});
         return ok;
     }
@@ -113,7 +116,6 @@ struct Socks5Proxy::Impl {
 
     void Serve(int client) {
         if (!Admit(client)) {
-            ++refused;
             ::close(client);
             return;
         }
