@@ -5,9 +5,23 @@
 #include <vector>
 
 #include "platform/TextCodec.h"
+#include "service/ConfigInfo.h"
+#include "service/SiteRules.h"
 #include "support/FixtureHttpServer.h"
+#include "support/TempFolder.h"
 
 namespace listspages {
+
+// One test's service: a program folder of its own (the rules file and the chart cache go there)
+// and a fixture server standing in for every host of the music service.
+struct ServiceStandIn {
+    TempFolder dir;
+    FixtureHttpServer server;
+    ServiceStandIn() {
+        SetAppDir(dir.Path());
+        DefaultHosts().search = DefaultHosts().chart = DefaultHosts().image = server.Host();
+    }
+};
 
 struct SearchRow {
     std::string ref, title, singer, album, size, type;

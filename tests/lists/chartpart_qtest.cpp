@@ -36,8 +36,7 @@ std::string CacheText(const std::vector<std::pair<std::string, std::string>>& so
 
 class ChartPartTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempFolder> dir;
-    std::unique_ptr<FixtureHttpServer> server;
+    std::unique_ptr<ServiceStandIn> service;
     std::unique_ptr<QWidget> window;
     std::array<TClickLabel*, kChartCount> labels{};
     QTreeView* lvTop = nullptr;
@@ -62,16 +61,13 @@ class ChartPartTest : public QObject {
 
     std::set<std::string> RequestedPaths() const {
         std::set<std::string> paths;
-        for (const FixtureRequest& r : server->Requests()) paths.insert(r.path);
+        for (const FixtureRequest& r : service->server.Requests()) paths.insert(r.path);
         return paths;
     }
 
 private slots:
     void init() {
-        dir = std::make_unique<TempFolder>();
-        SetAppDir(dir->Path());
-        server = std::make_unique<FixtureHttpServer>();
-        DefaultHosts().search = DefaultHosts().chart = DefaultHosts().image = server->Host();
+        service = std::make_unique<ServiceStandIn>();
         window = std::make_unique<QWidget>();
         for (auto& label : labels) {
             label = new TClickLabel(window.get());
@@ -106,13 +102,12 @@ private slots:
     void cleanup() {
         Dialogs::SetResponder({});
         window.reset();
-        server.reset();
-        dir.reset();
+        service.reset();
     }
 
     void aCachedChartIsShownWithoutTheNetworkAndThenFromMemory() {
         Refused();
-        dir->Write("Cache/Top3.ini", CacheText({{"one", "s1"}, {"two", "s2"}, {"three", "s3"}}));
+        service->dir.Write("Cache/Top3.ini", CacheText({{"one", "s1"}, {"two", "s2"}, {"three", "s3"}}));
         Load(3);
         QCOMPARE(part->CurrentChart, 3);
         QCOMPARE(Column(0), (QStringList{"1", "2", "3"}));
@@ -121,7 +116,7 @@ private slots:
         QCOMPARE(Column(3).value(1), QStringLiteral("http://cached/two"));
         QCOMPARE(statuses, (QStringList{"正在加载数据,请稍候...", "加载数据完毕。"}));
         QCOMPARE(nb1->currentIndex(), 0);
-        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        QVERIFY(!std::filesystem::exists(service->dir.File("SysCon.ini")));
         QCOMPARE(lvTop->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("搜索地址"));
 
         // From memory the rows show at once, as new rows of the list.
@@ -136,19 +131,19 @@ private slots:
 
     void aCacheWithOneSongIsFetchedAgainAndNotWritten() {
         const std::string cached = CacheText({{"only", "s"}});
-        dir->Write("Cache/Top1.ini", cached);
-        ServePage(*server, ChartPath(1), ChartPageHtml(server->Host(), {{"Hit ONE", "Star"}, {"Hit Two", "Moon"}}));
+        service->dir.Write("Cache/Top1.ini", cached);
+        ServePage(service->server, ChartPath(1), ChartPageHtml(service->server.Host(), {{"Hit ONE", "Star"}, {"Hit Two", "Moon"}}));
         Load(1);
         QCOMPARE(Column(1), (QStringList{"Hit ONE", "Hit Two"}));   // titles keep their case
         QCOMPARE(Column(2), (QStringList{"Star", "Moon"}));
         QCOMPARE(RequestedPaths(), (std::set<std::string>{ChartPath(1)}));
         QCOMPARE(TempFolder::Read(ChartCachePath(1)), cached);
-        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        QVERIFY(!std::filesystem::exists(service->dir.File("SysCon.ini")));
     }
 
     void chartZeroNumbersTheSongsWithoutSingerOn() {
-        ServePage(*server, ChartPath(0),
-                  ChartPageHtml(server->Host(), {{"a", "x"}, {"lone1", ""}, {"b", "y"}, {"lone2", ""}, {"c", "z"}}));
+        ServePage(service->server, ChartPath(0),
+                  ChartPageHtml(service->server.Host(), {{"a", "x"}, {"lone1", ""}, {"b", "y"}, {"lone2", ""}, {"c", "z"}}));
         Load(0);
         QCOMPARE(Column(0), (QStringList{"1", "2", "3", "4", "5"}));
         QCOMPARE(Column(1), (QStringList{"a", "b", "c", "lone1", "lone2"}));
@@ -162,8 +157,8 @@ private slots:
         QCOMPARE(shown->rowCount(), 0);
         QCOMPARE(nb1->currentIndex(), 0);
 
-        DefaultHosts().chart = server->Host();
-        ServePage(*server, ChartPath(5), ChartPageHtml(server->Host(), {{"back", "again"}}));
+        DefaultHosts().chart = service->server.Host();
+        ServePage(service->server, ChartPath(5), ChartPageHtml(service->server.Host(), {{"back", "again"}}));
         Load(5);
         QCOMPARE(Column(1), QStringList{"back"});
     }
@@ -171,11 +166,11 @@ private slots:
     // The refresh command fetches the shown chart anew and replaces its cache file; when the fetch
     // fails the old rows and file stay.
     void refreshingTheShownChartReplacesItsRowsAndFile() {
-        dir->Write("Cache/Top3.ini", CacheText({{"old", "o"}, {"older", "o"}}));
+        service->dir.Write("Cache/Top3.ini", CacheText({{"old", "o"}, {"older", "o"}}));
         Load(3);
         QCOMPARE(Column(1), (QStringList{"old", "older"}));
 
-        ServePage(*server, ChartPath(3), ChartPageHtml(server->Host(), {{"new", "n"}, {"newer", "n"}}));
+        ServePage(service->server, ChartPath(3), ChartPageHtml(service->server.Host(), {{"new", "n"}, {"newer", "n"}}));
         part->RefreshShown();
         QCOMPARE(Column(1), (QStringList{"old", "older"}));   // the rows stay while the page comes
         Settle();
@@ -199,25 +194,25 @@ private slots:
     void aUsersRulesFileServesTheClickAndItemsKeepTheirRows() {
         // A pattern whose title group may capture nothing: the untitled row gets no item, and the
         // items after it still find their own rows.
-        dir->Write("SysCon.ini", "[Top2]\r\nurl=http://" + server->Host() +
+        service->dir.Write("SysCon.ini", "[Top2]\r\nurl=http://" + service->server.Host() +
                                      "/mine.html\r\nparser=mine\r\n\r\n[Mine]\r\nregexp=<a href=\"([^\"]+)\">([^<>]*)</a>"
                                      "\r\nx_singer=-1\r\n");
-        server->Route("/mine.html", FixtureResponse::Text(
+        service->server.Route("/mine.html", FixtureResponse::Text(
                                         "<a href=\"http://u/1\">First</a><a href=\"http://u/2\"></a><a href=\"http://u/3\">Third</a>"));
         Load(2);
         QCOMPARE(Column(0), (QStringList{"1", "3"}));
         QCOMPARE(Column(1), (QStringList{"First", "Third"}));
         QCOMPARE(shown->EntryAt(1).song->SearchUrl, std::string("http://u/3"));
-        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        QVERIFY(!std::filesystem::exists(service->dir.File("SysCon.ini")));
     }
 
     void aBrokenPatternEndsTheLoadWithAnErrorAndLaterClicksWork() {
-        dir->Write("SysCon.ini", "[Top4]\r\nurl=http://" + server->Host() + "/x.html\r\nparser=bad\r\n[bad]\r\nregexp=(((\r\n");
-        server->Route("/x.html", FixtureResponse::Text("page"));
+        service->dir.Write("SysCon.ini", "[Top4]\r\nurl=http://" + service->server.Host() + "/x.html\r\nparser=bad\r\n[bad]\r\nregexp=(((\r\n");
+        service->server.Route("/x.html", FixtureResponse::Text("page"));
         Load(4);
         QCOMPARE(messages.size(), 1);
-        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
-        dir->Write("Cache/Top4.ini", CacheText({{"p", ""}, {"q", ""}}));
+        QVERIFY(!std::filesystem::exists(service->dir.File("SysCon.ini")));
+        service->dir.Write("Cache/Top4.ini", CacheText({{"p", ""}, {"q", ""}}));
         Load(4);
         QCOMPARE(shown->rowCount(), 2);
     }
@@ -225,13 +220,13 @@ private slots:
     // Clicks while a chart comes from a slow page are not lost: the last one is loaded once the
     // running load ends; the ones before it are dropped.
     void theLastClickDuringALoadWins() {
-        dir->Write("Cache/Top6.ini", CacheText({{"a", ""}, {"b", ""}, {"c", ""}}));
-        dir->Write("Cache/Top7.ini", CacheText({{"x", ""}, {"y", ""}}));
+        service->dir.Write("Cache/Top6.ini", CacheText({{"a", ""}, {"b", ""}, {"c", ""}}));
+        service->dir.Write("Cache/Top7.ini", CacheText({{"x", ""}, {"y", ""}}));
         FixtureResponse slow = FixtureResponse::Text(
-            Utf8ToGb18030(ChartPageHtml(server->Host(), {{"slow1", "s"}, {"slow2", "s"}})), "text/html; charset=gbk");
+            Utf8ToGb18030(ChartPageHtml(service->server.Host(), {{"slow1", "s"}, {"slow2", "s"}})), "text/html; charset=gbk");
         slow.chunkSize = 100;
         slow.chunkDelayMs = 40;
-        server->Route(ChartPath(8), slow);
+        service->server.Route(ChartPath(8), slow);
         QTest::mouseClick(labels[8], Qt::LeftButton);
         QVERIFY(part->ChartLoading());
         QTest::mouseClick(labels[6], Qt::LeftButton);
@@ -251,13 +246,13 @@ private slots:
         ConfigInfo.UpdateTime = 1;
         ConfigInfo.LastTime = Now() - 10;   // stale
         const TDateTime before = ConfigInfo.LastTime;
-        dir->Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
-        dir->Write("Cache/Top4.ini", CacheText({{"c4a", ""}, {"c4b", ""}, {"c4c", ""}}));
-        dir->Write("Cache/Top6.ini", CacheText({{"single", ""}}));
+        service->dir.Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
+        service->dir.Write("Cache/Top4.ini", CacheText({{"c4a", ""}, {"c4b", ""}, {"c4c", ""}}));
+        service->dir.Write("Cache/Top6.ini", CacheText({{"single", ""}}));
         for (int n = 0; n < kChartCount; ++n)
             if (n != 4 && n != 7)
-                ServePage(*server, ChartPath(n),
-                          ChartPageHtml(server->Host(), {{"song" + std::to_string(n), "singer"}, {"more", "other"}}));
+                ServePage(service->server, ChartPath(n),
+                          ChartPageHtml(service->server.Host(), {{"song" + std::to_string(n), "singer"}, {"more", "other"}}));
         int highest = 0;
         connect(pbar, &QProgressBar::valueChanged, this, [&](int v) { highest = std::max(highest, v); });
 
@@ -286,7 +281,7 @@ private slots:
         QVERIFY(statuses.contains(QStringLiteral(" 歌曲TOP500...")));
         QVERIFY(statuses.contains(QStringLiteral(" 热门Flash...")));
         QVERIFY(!part->ChartLoading());
-        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        QVERIFY(!std::filesystem::exists(service->dir.File("SysCon.ini")));
         QVERIFY(ConfigInfo.LastTime > before + 9);
         QVERIFY(!part->ChartRefreshEvent);
     }
@@ -295,9 +290,9 @@ private slots:
     void aFreshRefreshFetchesOnlyChartsWithoutData() {
         ConfigInfo.UpdateTime = 7;
         ConfigInfo.LastTime = Now() - 1;
-        dir->Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
+        service->dir.Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
         for (int n = 0; n < kChartCount; ++n)
-            ServePage(*server, ChartPath(n), ChartPageHtml(server->Host(), {{"s" + std::to_string(n), "t"}}));
+            ServePage(service->server, ChartPath(n), ChartPageHtml(service->server.Host(), {{"s" + std::to_string(n), "t"}}));
         part->StartupRefresh();
         Settle();
         std::set<std::string> expectedPaths;
@@ -309,9 +304,9 @@ private slots:
     void aRefreshThatCannotSaveLeavesLastTimeAndStillEnds() {
         ConfigInfo.LastTime = 1000;
         ConfigInfo.UpdateTime = 0;
-        dir->Write("Cache", "a file where the folder belongs");
+        service->dir.Write("Cache", "a file where the folder belongs");
         for (int n = 0; n < kChartCount; ++n)
-            ServePage(*server, ChartPath(n), ChartPageHtml(server->Host(), {{"s", "t"}}));
+            ServePage(service->server, ChartPath(n), ChartPageHtml(service->server.Host(), {{"s", "t"}}));
         part->StartupRefresh();
         Settle();
         QCOMPARE(ConfigInfo.LastTime, 1000.0);

@@ -10,7 +10,6 @@
 #include "lists/core/ChartController.h"
 #include "service/ConfigInfo.h"
 #include "service/SiteRules.h"
-#include "support/TempFolder.h"
 #include "support/UiWatchdog.h"
 
 using namespace listspages;
@@ -21,8 +20,7 @@ constexpr qint64 kLateBoundMs = 50;
 
 class ListWatchdogTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempFolder> dir;
-    std::unique_ptr<FixtureHttpServer> server;
+    std::unique_ptr<ServiceStandIn> service;
     std::unique_ptr<SongListModel> shown;
     std::unique_ptr<ChartController> charts;
     std::unique_ptr<QTreeView> view;
@@ -39,10 +37,7 @@ class ListWatchdogTest : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<TempFolder>();
-        SetAppDir(dir->Path());
-        server = std::make_unique<FixtureHttpServer>();
-        DefaultHosts().search = DefaultHosts().chart = DefaultHosts().image = server->Host();
+        service = std::make_unique<ServiceStandIn>();
         shown = std::make_unique<SongListModel>(SongListModel::Kind::Chart);
         charts = std::make_unique<ChartController>(shown.get());
         view = std::make_unique<QTreeView>();
@@ -57,17 +52,16 @@ private slots:
         view.reset();
         charts.reset();
         shown.reset();
-        server.reset();
-        dir.reset();
+        service.reset();
     }
 
     void aTricklingPageKeepsTheWindowAnswering() {
         std::vector<ChartSong> songs;
         for (int i = 0; i < 40; ++i) songs.push_back({"song" + std::to_string(i), "singer"});
-        FixtureResponse slow = FixtureResponse::Text(Utf8ToGb18030(ChartPageHtml(server->Host(), songs)));
+        FixtureResponse slow = FixtureResponse::Text(Utf8ToGb18030(ChartPageHtml(service->server.Host(), songs)));
         slow.chunkSize = 256;
         slow.chunkDelayMs = 40;
-        server->Route(ChartPath(1), slow);
+        service->server.Route(ChartPath(1), slow);
         qint64 worst = 0;
         QVERIFY(OpenWatched(1, worst));
         QCOMPARE(shown->rowCount(), 40);
@@ -76,8 +70,8 @@ private slots:
 
     void aChartOfAHundredThousandRowsKeepsTheWindowAnswering() {
         constexpr int kSongs = 100000;
-        dir->Write("SysCon.ini", CompactChartRules(server->Host(), "/big.html"));
-        server->Route("/big.html", FixtureResponse::Text(CompactChartPage(kSongs)));
+        service->dir.Write("SysCon.ini", CompactChartRules(service->server.Host(), "/big.html"));
+        service->server.Route("/big.html", FixtureResponse::Text(CompactChartPage(kSongs)));
         qint64 worst = 0;
         QVERIFY(OpenWatched(2, worst));
         QVERIFY2(shown->rowCount() > 0, "no rows shown");

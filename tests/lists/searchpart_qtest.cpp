@@ -16,7 +16,6 @@
 #include "lists/TSearchPart.h"
 #include "service/ConfigInfo.h"
 #include "service/SiteRules.h"
-#include "support/TempFolder.h"
 #include "widgets/Dialogs.h"
 
 using namespace listspages;
@@ -50,8 +49,7 @@ public slots:
 
 class SearchPartTest : public QObject {
     Q_OBJECT
-    std::unique_ptr<TempFolder> dir;
-    std::unique_ptr<FixtureHttpServer> server;
+    std::unique_ptr<ServiceStandIn> service;
     std::unique_ptr<QWidget> window;
     QLineEdit* edt = nullptr;
     QPushButton* btn = nullptr;
@@ -74,8 +72,8 @@ class SearchPartTest : public QObject {
     };
 
     void ServeRows(const std::vector<SearchRow>& page, FixtureResponse shape = {}) {
-        shape.body = Utf8ToGb18030(SearchPageHtml(page, server->Host()));
-        server->Route("/m", shape);
+        shape.body = Utf8ToGb18030(SearchPageHtml(page, service->server.Host()));
+        service->server.Route("/m", shape);
     }
 
     bool WaitIdle() { return QTest::qWaitFor([&] { return !part->Searching(); }, 30000); }
@@ -83,10 +81,7 @@ class SearchPartTest : public QObject {
 
 private slots:
     void init() {
-        dir = std::make_unique<TempFolder>();
-        SetAppDir(dir->Path());
-        server = std::make_unique<FixtureHttpServer>();
-        DefaultHosts().search = DefaultHosts().chart = DefaultHosts().image = server->Host();
+        service = std::make_unique<ServiceStandIn>();
         window = std::make_unique<QWidget>();
         edt = new QLineEdit(window.get());
         btn = new QPushButton(window.get());
@@ -116,8 +111,7 @@ private slots:
         QVERIFY(WaitIdle());
         Dialogs::SetResponder({});
         window.reset();
-        server.reset();
-        dir.reset();
+        service.reset();
     }
 
     void searchFillsTheListWithCleanedRows() {
@@ -139,9 +133,9 @@ private slots:
         QCOMPARE(Cell(2, 5), QStringLiteral("慢"));
         QCOMPARE(nb1->currentIndex(), 1);
         QCOMPARE(statuses, (QStringList{"正在搜索，请稍候...", "找到 3 首歌曲。"}));
-        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
-        QCOMPARE(server->Requests().size(), size_t(1));
-        QVERIFY(server->Requests()[0].query.find("word=Blue%20Moon&lm=0") != std::string::npos);
+        QVERIFY(!std::filesystem::exists(service->dir.File("SysCon.ini")));
+        QCOMPARE(service->server.Requests().size(), size_t(1));
+        QVERIFY(service->server.Requests()[0].query.find("word=Blue%20Moon&lm=0") != std::string::npos);
     }
 
     void formatItemsAndKeywordReachTheService() {
@@ -153,7 +147,7 @@ private slots:
             // Enter in the edit starts the search as the button does.
             QTest::keyClick(edt, Qt::Key_Return);
             QVERIFY(WaitIdle());
-            const std::string query = server->Requests().back().query;
+            const std::string query = service->server.Requests().back().query;
             const std::string word = "word=" + PercentBytes(Utf8ToGb18030("周杰伦 晴天")) + "&" + filter;
             QVERIFY2(query.size() >= word.size() && query.compare(query.size() - word.size(), word.size(), word) == 0,
                      query.c_str());
@@ -172,7 +166,7 @@ private slots:
         QCOMPARE(messages.size(), 2);
         QVERIFY(btn->isEnabled());
         QVERIFY(!part->Searching());
-        QVERIFY(server->Requests().empty());
+        QVERIFY(service->server.Requests().empty());
     }
 
     void searchWhileOneRunsIsRefusedAndTheOldListIsEmptied() {
@@ -193,7 +187,7 @@ private slots:
         QTest::keyClick(edt, Qt::Key_Return);
         QVERIFY(part->Searching());
         QVERIFY(WaitIdle());
-        QCOMPARE(server->Requests().size(), size_t(2));
+        QCOMPARE(service->server.Requests().size(), size_t(2));
         QCOMPARE(found->rowCount(), 1);
         QCOMPARE(Cell(0, 0), QStringLiteral("第二首"));
     }
@@ -208,8 +202,8 @@ private slots:
         QCOMPARE(found->rowCount(), 0);
         QVERIFY(btn->isEnabled());
 
-        DefaultHosts().search = server->Host();
-        server->Route("/m", FixtureResponse::Text("<html><td>broken <a href=\"x\" target=\"_blank\" title=\""));
+        DefaultHosts().search = service->server.Host();
+        service->server.Route("/m", FixtureResponse::Text("<html><td>broken <a href=\"x\" target=\"_blank\" title=\""));
         statuses.clear();
         view->btn_searchClick();
         QVERIFY(WaitIdle());
@@ -218,12 +212,12 @@ private slots:
     }
 
     void aRulesFileOfTheUsersIsReplacedAndRemoved() {
-        dir->Write("SysCon.ini", "[SearchEx]\r\nEx=nothing(matches)here\r\n");
+        service->dir.Write("SysCon.ini", "[SearchEx]\r\nEx=nothing(matches)here\r\n");
         ServeRows(rows);
         edt->setText("x");
         view->btn_searchClick();
         QVERIFY(WaitIdle());
-        QVERIFY(!std::filesystem::exists(dir->File("SysCon.ini")));
+        QVERIFY(!std::filesystem::exists(service->dir.File("SysCon.ini")));
         QCOMPARE(found->rowCount(), 3);
     }
 
