@@ -44,8 +44,7 @@ struct Batch {
     size_t songBytes;
 };
 
-double CpuSeconds(const rusage& r)
-{
+double CpuSeconds(const rusage& r) {
     return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
@@ -54,8 +53,7 @@ double CpuSeconds(const rusage& r)
 // /f/<bytes>/<n>.mp3.
 class SongServer {
 public:
-    SongServer()
-    {
+    SongServer() {
         listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -69,21 +67,20 @@ public:
         ::listen(listen_, 512);
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);   // static objects may never be destroyed: go with the bench
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // static objects may never be destroyed: go with the bench
             Serve();
         }
     }
-    ~SongServer()
-    {
+    ~SongServer() {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
         ::close(listen_);
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
 private:
     // The body of a path; nullopt for none.
-    std::optional<std::string> Body(const std::string& path) const
-    {
+    std::optional<std::string> Body(const std::string& path) const {
         char kind[8] = {};
         size_t bytes = 0;
         int n = 0;
@@ -91,13 +88,13 @@ private:
         if (std::sscanf(path.c_str(), "/%3[^/]/%zu/%d", kind, &bytes, &n) != 3) return std::nullopt;
         const std::string id = std::to_string(bytes) + "/" + std::to_string(n);
         if (std::string(kind) == "s")
-            return Utf8ToGb18030("<a href=\"" + Url("/src/" + id) + "\" target=\"_blank\" title=\"请点击左键！来源网址\">来源</a>");
+            return Utf8ToGb18030("<a href=\"" + Url("/src/" + id) +
+                                 "\" target=\"_blank\" title=\"请点击左键！来源网址\">来源</a>");
         if (std::string(kind) == "src")
             return Utf8ToGb18030("歌曲名：<a href=\"" + Url("/f/" + id + ".mp3") + "\" target=\"_blank\">");
         return std::nullopt;
     }
-    [[noreturn]] void Serve()
-    {
+    [[noreturn]] void Serve() {
         for (;;) {
             const int c = ::accept(listen_, nullptr, nullptr);
             if (c < 0) continue;
@@ -115,7 +112,8 @@ private:
                 const std::optional<std::string> found = Body(path);
                 const std::string body = found.value_or(std::string());
                 const std::string response = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
-                                             "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
+                                             "\r\nContent-Length: " + std::to_string(body.size()) +
+                                             "\r\nConnection: close\r\n\r\n";
                 ::send(c, response.data(), response.size(), MSG_NOSIGNAL);
                 for (size_t sent = 0; sent < body.size();) {
                     const ssize_t n = ::send(c, body.data() + sent, body.size() - sent, MSG_NOSIGNAL);
@@ -133,8 +131,7 @@ private:
     pid_t pid_ = -1;
 };
 
-double ThreadCpuSeconds()
-{
+double ThreadCpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec + t.tv_nsec / 1e9;
@@ -146,8 +143,7 @@ struct Run {
     double windowThreadCpu = 0;
 };
 
-Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string& saveDir, int& maxRunning)
-{
+Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string& saveDir, int& maxRunning) {
     ConfigInfo = TConfigInfo{};
     ConfigInfo.SaveDir = saveDir;
     ConfigInfo.MaxJob = kMaxJob;
@@ -171,7 +167,8 @@ Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string
         for (int i = 0; i < batch.songs; ++i) {
             auto row = std::make_shared<TSongSearchInfo>();
             row->Title = "song" + std::to_string(i);
-            row->SearchUrl = server.Url("/s/" + std::to_string(batch.songBytes) + "/" + std::to_string(i) + "/m?tn=baidump3&word=x");
+            row->SearchUrl =
+                server.Url("/s/" + std::to_string(batch.songBytes) + "/" + std::to_string(i) + "/m?tn=baidump3&word=x");
             jobs.AddJob(row, static_cast<uint64_t>(i + 1), false, 0, refusal);
         }
         int ended = 0;
@@ -190,10 +187,9 @@ Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string
             ThreadCpuSeconds() - threadBefore};
 }
 
-Run RunCurl(const SongServer& server, const Batch& batch, const std::string& saveDir)
-{
-    std::vector<std::string> args = {"curl", "--silent", "--no-progress-meter", "--fail", "--http1.0", "--parallel", "--parallel-max",
-                                     std::to_string(kMaxJob)};
+Run RunCurl(const SongServer& server, const Batch& batch, const std::string& saveDir) {
+    std::vector<std::string> args = {"curl",      "--silent",   "--no-progress-meter", "--fail",
+                                     "--http1.0", "--parallel", "--parallel-max",      std::to_string(kMaxJob)};
     for (int i = 0; i < batch.songs; ++i) {
         args.push_back("-o");
         args.push_back(saveDir + "curl" + std::to_string(i) + ".mp3");
@@ -216,9 +212,8 @@ Run RunCurl(const SongServer& server, const Batch& batch, const std::string& sav
     return {std::chrono::duration<double>(end - start).count(), CpuSeconds(usage)};
 }
 
-void BM_BatchDownloadAgainstCurl(benchmark::State& state)
-{
-    static SongServer server;   // forked before Qt and libcurl start any thread
+void BM_BatchDownloadAgainstCurl(benchmark::State& state) {
+    static SongServer server;  // forked before Qt and libcurl start any thread
     static int argc = 1;
     static char name[] = "bench_jobs_batch_download";
     static char* argv[] = {name, nullptr};
@@ -227,7 +222,8 @@ void BM_BatchDownloadAgainstCurl(benchmark::State& state)
 
     const Batch batch{static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1))};
     for (auto _ : state) {
-        const std::string dir = std::filesystem::temp_directory_path() / ("vorlo-bench-" + std::to_string(::getpid())) / "";
+        const std::string dir =
+            std::filesystem::temp_directory_path() / ("vorlo-bench-" + std::to_string(::getpid())) / "";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         int maxRunning = 0;
@@ -244,7 +240,15 @@ void BM_BatchDownloadAgainstCurl(benchmark::State& state)
         state.counters["max_running"] = maxRunning;
     }
 }
-BENCHMARK(BM_BatchDownloadAgainstCurl)->Args({20, 4 << 20})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BatchDownloadAgainstCurl)->Args({500, 16 << 10})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchDownloadAgainstCurl)
+    ->Args({20, 4 << 20})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_BatchDownloadAgainstCurl)
+    ->Args({500, 16 << 10})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -52,7 +52,8 @@ struct Stage {
     }
     // Runs the event loop, looking every millisecond, until done; then once more for the layout
     // and paint after the model's reset.
-    template <class Done> void RunUntil(Done done) {
+    template <class Done>
+    void RunUntil(Done done) {
         QEventLoop loop;
         QTimer look;
         look.setTimerType(Qt::PreciseTimer);
@@ -113,7 +114,8 @@ void BM_SearchToRows(benchmark::State& state) {
     Stage stage(&found);
     std::vector<SearchRow> rows;
     for (int i = 0; i < 60; ++i)
-        rows.push_back({"http://ref/song?id=" + std::to_string(i), "歌曲" + std::to_string(i), "歌手", "专辑", "3.5 M", "mp3", 8});
+        rows.push_back(
+            {"http://ref/song?id=" + std::to_string(i), "歌曲" + std::to_string(i), "歌手", "专辑", "3.5 M", "mp3", 8});
     stage.server.Route("/m", FixtureResponse::Text(Utf8ToGb18030(SearchPageHtml(rows, stage.server.Host()))));
     for (auto _ : state) {
         search.Start(QStringLiteral("歌曲"), 0);

@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string clean = CleanHtmlText(std::string(reinterpret_cast<const char*>(data), size));
     if (clean.find_first_of("\\/:*?\"<>|") != std::string::npos) std::abort();
-    if (!clean.empty() && (static_cast<unsigned char>(clean.front()) <= ' ' ||
-                           static_cast<unsigned char>(clean.back()) <= ' '))
+    if (!clean.empty() &&
+        (static_cast<unsigned char>(clean.front()) <= ' ' || static_cast<unsigned char>(clean.back()) <= ' '))
         std::abort();
     return 0;
 }

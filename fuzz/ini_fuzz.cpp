@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ini.WriteInteger("Job", "MaxJob", 5);
     if (ini.ReadString("Config", "SaveDir", "") != "/music/下载" || ini.ReadInteger("Job", "MaxJob", 0) != 5)
         std::abort();
-    ini.DeleteKey("Job", "MaxJob");   // a key written twice in its section shows its next line: no check
+    ini.DeleteKey("Job", "MaxJob");  // a key written twice in its section shows its next line: no check
     ini.EraseSection("Lrc");
     return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lrc.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     const auto& lines = lrc.Lines();
     for (size_t i = 1; i < lines.size(); ++i)
-        if (lines[i - 1].Time > lines[i].Time) std::abort();   // the display walks the records in order
+        if (lines[i - 1].Time > lines[i].Time) std::abort();  // the display walks the records in order
     for (int i = 0; i < lrc.LineCount(); ++i) (void)lrc.ShownAt(i);
     lrc.Delay(1500);
     lrc.Advance(700);

@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TSongSInfo results;
     ParseSearchPage(pattern, page, results);
     for (int i = 0; i < results.Count(); ++i)
-        if (results[i]->Addresses.size() != 1) std::abort();   // a search row brings one address
+        if (results[i]->Addresses.size() != 1) std::abort();  // a search row brings one address
     return 0;
 }

@@ -10,7 +10,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("vorlo-minimal-window"));
-    window.menuBar()->addMenu(QStringLiteral("系统(&S)"))->addAction(QStringLiteral("退出(&X)"), &app, &QApplication::quit);
+    window.menuBar()
+        ->addMenu(QStringLiteral("系统(&S)"))
+        ->addAction(QStringLiteral("退出(&X)"), &app, &QApplication::quit);
     auto* list = new QTreeWidget;
     list->setHeaderLabels({QStringLiteral("歌曲"), QStringLiteral("歌手")});
     window.setCentralWidget(list);

@@ -8,7 +8,7 @@
 #include <QStyle>
 
 namespace {
-constexpr int kArrow = 12;      // arrow height
+constexpr int kArrow = 12;  // arrow height
 constexpr int kPad = 10;
 constexpr int kIcon = 16;
 constexpr int kShowMs = 8000;
@@ -48,8 +48,7 @@ void TBalloonHint::ShowBalloon(QWidget* target, const QString& title, const QStr
     QPoint tip = target->mapToGlobal(QPoint(target->width() / 2, target->height()));
     QRect screen = target->screen() ? target->screen()->availableGeometry() : QRect(0, 0, 4096, 4096);
     arrowUp_ = tip.y() + height <= screen.bottom();
-    if (!arrowUp_)
-        tip = target->mapToGlobal(QPoint(target->width() / 2, 0));
+    if (!arrowUp_) tip = target->mapToGlobal(QPoint(target->width() / 2, 0));
     int left = std::clamp(tip.x() - width + 3 * kArrow, screen.left(), std::max(screen.left(), screen.right() - width));
     arrowX_ = std::clamp(tip.x() - left, kArrow, width - kArrow);
     move(left, arrowUp_ ? tip.y() : tip.y() - height);
@@ -67,7 +66,8 @@ void TBalloonHint::paintEvent(QPaintEvent*) {
     if (arrowUp_)
         arrow << QPointF(arrowX_ - kArrow, body.top() + 1) << QPointF(arrowX_, 0.5) << QPointF(arrowX_, body.top() + 1);
     else
-        arrow << QPointF(arrowX_ - kArrow, body.bottom() - 1) << QPointF(arrowX_, height() - 0.5) << QPointF(arrowX_, body.bottom() - 1);
+        arrow << QPointF(arrowX_ - kArrow, body.bottom() - 1) << QPointF(arrowX_, height() - 0.5)
+              << QPointF(arrowX_, body.bottom() - 1);
     path.addPolygon(arrow);
     path = path.simplified();
     p.setPen(QColor(118, 118, 118));
@@ -79,7 +79,8 @@ void TBalloonHint::paintEvent(QPaintEvent*) {
     icon.paint(&p, QRect(kPad, top, kIcon, kIcon));
     p.setPen(Qt::black);
     p.setFont(TitleFont(font()));
-    p.drawText(QRect(kPad + kIcon + 6, top, width() - 2 * kPad - kIcon - 6, HeaderHeight(font()) - 6), Qt::AlignVCenter, title_);
+    p.drawText(QRect(kPad + kIcon + 6, top, width() - 2 * kPad - kIcon - 6, HeaderHeight(font()) - 6), Qt::AlignVCenter,
+               title_);
     p.setFont(font());
     p.drawText(TextRect(), Qt::TextWordWrap, text_);
 }

@@ -22,9 +22,7 @@ void Guarded(QWidget* owner, Fn&& fn) {
 template <class Fn>
 auto Guard(QWidget* owner, Fn fn) {
     // Constrained, so that a connection passes only the arguments the handler takes.
-    return [owner, fn = std::move(fn)](auto&&... args)
-               requires std::invocable<const Fn&, decltype(args)...>
-    {
+    return [ owner, fn = std::move(fn) ](auto&&... args) requires std::invocable<const Fn&, decltype(args)...> {
         Guarded(owner, [&] { fn(std::forward<decltype(args)>(args)...); });
     };
 }

@@ -14,8 +14,7 @@ void ReadFont(const IniDocument& ini, const char* key, const char* def, std::sha
 TDateTime ReadDateTime(const IniDocument& ini, std::string_view section, std::string_view key, TDateTime def) {
     std::string text;
     TDateTime value = 0;
-    if (ini.Find(section, key, text) && TextToDateTime(text, value))
-        return value;
+    if (ini.Find(section, key, text) && TextToDateTime(text, value)) return value;
     return def;
 }
 
@@ -27,8 +26,7 @@ std::string ConfigFilePath() {
 
 std::string LoadProxyPassword(const IniDocument& ini, const std::string& iniPath) {
     std::string password;
-    if (ini.Find("Proxy", "Password", password))
-        return password;
+    if (ini.Find("Proxy", "Password", password)) return password;
     SecretStore::LookupPassword(iniPath, password);
     return password;
 }
@@ -48,11 +46,9 @@ void SaveConfigFile(const IniDocument& ini, const std::string& iniPath) {
 void LoadConfig(TConfigInfo& info, const std::string& iniPath, int& defaultTypeItem) {
     const IniDocument ini = IniDocument::Load(iniPath);
     for (auto* font : {&info.LrcFont1, &info.LrcFont2, &info.LrcFont3})
-        if (!*font)
-            *font = std::make_shared<TFontRecord>();
+        if (!*font) *font = std::make_shared<TFontRecord>();
 
-    if (!ini.Find("Config", "SaveDir", info.SaveDir))
-        info.SaveDir = DefaultSaveDir();
+    if (!ini.Find("Config", "SaveDir", info.SaveDir)) info.SaveDir = DefaultSaveDir();
     info.Auto_ReName = ini.ReadBool("Config", "Auto_ReName", true);
     info.AutoPlay = ini.ReadBool("Config", "AutoPlay", true);
     info.UpdateTime = ini.ReadInteger("Config", "UpdateTime", 5);
@@ -88,8 +84,7 @@ void LoadConfig(TConfigInfo& info, const std::string& iniPath, int& defaultTypeI
     }
 
     int type = ini.ReadInteger("Config", "Default_Type", 0);
-    if (type < 4)
-        defaultTypeItem = type < 0 ? -1 : type;
+    if (type < 4) defaultTypeItem = type < 0 ? -1 : type;
 }
 
 void SaveConfig(const TConfigInfo& info, const std::string& iniPath, int defaultTypeItem) {

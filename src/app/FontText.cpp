@@ -19,21 +19,32 @@ unsigned StyleOfLetters(const std::string& field) {
     unsigned style = 0;
     for (char c : field) {
         switch (c) {
-        case 'B': case 'b': style |= fsBold; break;
-        case 'I': case 'i': style |= fsItalic; break;
-        case 'U': case 'u': style |= fsUnderline; break;
-        case 'S': case 's': style |= fsStrikeOut; break;
-        default: break;
+            case 'B':
+            case 'b':
+                style |= fsBold;
+                break;
+            case 'I':
+            case 'i':
+                style |= fsItalic;
+                break;
+            case 'U':
+            case 'u':
+                style |= fsUnderline;
+                break;
+            case 'S':
+            case 's':
+                style |= fsStrikeOut;
+                break;
+            default:
+                break;
         }
     }
     return style;
 }
 
 std::string TrimmedField(const std::string& text, size_t begin, size_t end) {
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
-        --end;
+    while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
+    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
     return text.substr(begin, end - begin);
 }
 
@@ -60,38 +71,32 @@ std::string FontToText(const TFontRecord& font) {
 
 void TextToFont(const std::string& text, TFontRecord& font) {
     std::vector<std::string> fields = SplitFields(text);
-    if (fields.size() > 6)
-        fields.resize(6);
+    if (fields.size() > 6) fields.resize(6);
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string& f = fields[i];
         int number = 0;
         switch (i) {
-        case 0:
-            if (!f.empty())
-                font.Name = f;
-            break;
-        case 1:
-            if (TryStrToInt(f, number))
-                font.Size = number;
-            break;
-        case 2:
-            font.Style = StyleOfLetters(f);
-            break;
-        case 3:
-            if (TryStrToInt(f, number) && number >= 0 && number <= 2)
-                font.Pitch = static_cast<TFontPitch>(number);
-            break;
-        case 4: {
-            TColor color = 0;
-            if (!IdentToColor(f, color))
-                throw EConvertError("'" + f + "' is not a valid integer value");
-            font.Color = color;
-            break;
-        }
-        case 5:
-            if (IdentToCharset(f, number) || TryStrToInt(f, number))
-                font.Charset = number;
-            break;
+            case 0:
+                if (!f.empty()) font.Name = f;
+                break;
+            case 1:
+                if (TryStrToInt(f, number)) font.Size = number;
+                break;
+            case 2:
+                font.Style = StyleOfLetters(f);
+                break;
+            case 3:
+                if (TryStrToInt(f, number) && number >= 0 && number <= 2) font.Pitch = static_cast<TFontPitch>(number);
+                break;
+            case 4: {
+                TColor color = 0;
+                if (!IdentToColor(f, color)) throw EConvertError("'" + f + "' is not a valid integer value");
+                font.Color = color;
+                break;
+            }
+            case 5:
+                if (IdentToCharset(f, number) || TryStrToInt(f, number)) font.Charset = number;
+                break;
         }
     }
 }

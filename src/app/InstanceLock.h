@@ -14,6 +14,7 @@ public:
     // that cannot be opened at all admits the copy, as no other copy can hold it either.
     bool Acquire();
     static std::string LockPath();
+
 private:
     int fd_ = -1;
 };

@@ -47,10 +47,12 @@ void Line(QPainter& p, const QColor& c, qreal width, QPointF a, QPointF b) {
     p.drawLine(a, b);
 }
 
-const QColor kGreen(0x2e, 0x9e, 0x3f), kTeal(0x1d, 0x8c, 0x8c), kRed(0xd0, 0x32, 0x2b),
-    kBlue(0x2b, 0x6c, 0xd0), kDark(0x33, 0x3a, 0x45), kGold(0xe0, 0xa0, 0x20);
+const QColor kGreen(0x2e, 0x9e, 0x3f), kTeal(0x1d, 0x8c, 0x8c), kRed(0xd0, 0x32, 0x2b), kBlue(0x2b, 0x6c, 0xd0),
+    kDark(0x33, 0x3a, 0x45), kGold(0xe0, 0xa0, 0x20);
 
-void PlaySign(QPainter& p, const QColor& c) { Fill(p, Polygon({{4, 2.5}, {13.5, 8}, {4, 13.5}}), c); }
+void PlaySign(QPainter& p, const QColor& c) {
+    Fill(p, Polygon({{4, 2.5}, {13.5, 8}, {4, 13.5}}), c);
+}
 void PauseSign(QPainter& p, const QColor& c) {
     p.fillRect(QRectF(4, 3, 3, 10), c);
     p.fillRect(QRectF(9, 3, 3, 10), c);
@@ -75,21 +77,23 @@ void MusicNote(QPainter& p, const QColor& c, qreal lift) {
     Line(p, c, 2.2, {7.4, 3 - lift}, {13.4, 1.5 - lift});
 }
 
-QIcon Blank() { return Picture([](QPainter&) {}); }
+QIcon Blank() {
+    return Picture([](QPainter&) {});
+}
 
 }  // namespace
 
 TImageList MakeToolImages() {
     TImageList il;
-    il.Add(Picture([](QPainter& p) { PlaySign(p, kGreen); }));                               // 0 play
-    il.Add(Picture([](QPainter& p) { PauseSign(p, kBlue); }));                               // 1 pause
-    il.Add(Picture([](QPainter& p) { p.fillRect(QRectF(3.5, 3.5, 9, 9), kRed); }));          // 2 stop
-    il.Add(Picture([](QPainter& p) { Cross(p, kRed, 2.6); }));                               // 3 delete
-    il.Add(Picture([](QPainter& p) {                                                          // 4 start
+    il.Add(Picture([](QPainter& p) { PlaySign(p, kGreen); }));                       // 0 play
+    il.Add(Picture([](QPainter& p) { PauseSign(p, kBlue); }));                       // 1 pause
+    il.Add(Picture([](QPainter& p) { p.fillRect(QRectF(3.5, 3.5, 9, 9), kRed); }));  // 2 stop
+    il.Add(Picture([](QPainter& p) { Cross(p, kRed, 2.6); }));                       // 3 delete
+    il.Add(Picture([](QPainter& p) {                                                 // 4 start
         Disc(p, kGreen);
         Fill(p, Polygon({{6, 4.5}, {11.5, 8}, {6, 11.5}}), Qt::white);
     }));
-    il.Add(Picture([](QPainter& p) {                                                          // 5 settings
+    il.Add(Picture([](QPainter& p) {  // 5 settings
         p.setPen(QPen(kDark, 2.2));
         for (int i = 0; i < 4; ++i) {
             p.save();
@@ -104,57 +108,57 @@ TImageList MakeToolImages() {
         p.setPen(Qt::NoPen);
         p.drawEllipse(QRectF(6, 6, 4, 4));
     }));
-    il.Add(Picture([](QPainter& p) {                                                          // 6 exit
+    il.Add(Picture([](QPainter& p) {  // 6 exit
         p.setPen(QPen(kRed, 2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(2.5, 3, 11, 11), 120 * 16, 300 * 16);
         Line(p, kRed, 2, {8, 1.5}, {8, 8});
     }));
-    il.Add(Blank());                                                                          // 7
-    il.Add(Picture([](QPainter& p) {                                                          // 8 about
+    il.Add(Blank());                  // 7
+    il.Add(Picture([](QPainter& p) {  // 8 about
         Disc(p, kBlue);
         p.fillRect(QRectF(7, 7, 2, 5.5), Qt::white);
         p.setBrush(Qt::white);
         p.setPen(Qt::NoPen);
         p.drawEllipse(QRectF(6.8, 3.5, 2.4, 2.4));
     }));
-    il.Add(Blank());                                                                          // 9
-    il.Add(Picture([](QPainter& p) {                                                          // 10 folder
+    il.Add(Blank());                  // 9
+    il.Add(Picture([](QPainter& p) {  // 10 folder
         Fill(p, Polygon({{1, 3}, {6, 3}, {7.5, 5}, {15, 5}, {15, 13.5}, {1, 13.5}}), kGold.darker(115));
         Fill(p, Polygon({{1, 7}, {15, 7}, {15, 13.5}, {1, 13.5}}), kGold);
     }));
-    il.Add(Blank());                                                                          // 11
-    il.Add(Picture([](QPainter& p) {                                                          // 12 sound on
+    il.Add(Blank());                  // 11
+    il.Add(Picture([](QPainter& p) {  // 12 sound on
         Speaker(p);
         p.setPen(QPen(kDark, 1.3));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(6, 5, 5, 6), -60 * 16, 120 * 16);
         p.drawArc(QRectF(6, 2.5, 8.5, 11), -60 * 16, 120 * 16);
     }));
-    il.Add(Picture([](QPainter& p) {                                                          // 13 sound off
+    il.Add(Picture([](QPainter& p) {  // 13 sound off
         Speaker(p);
         Line(p, kRed, 1.6, {10, 5.5}, {14.5, 10.5});
         Line(p, kRed, 1.6, {14.5, 5.5}, {10, 10.5});
     }));
-    il.Add(Picture([](QPainter& p) {                                                          // 14 next
+    il.Add(Picture([](QPainter& p) {  // 14 next
         Fill(p, Polygon({{2, 3}, {9, 8}, {2, 13}}), kDark);
         Fill(p, Polygon({{7, 3}, {14, 8}, {7, 13}}), kDark);
     }));
-    il.Add(Picture([](QPainter& p) {                                                          // 15 previous
+    il.Add(Picture([](QPainter& p) {  // 15 previous
         Fill(p, Polygon({{14, 3}, {7, 8}, {14, 13}}), kDark);
         Fill(p, Polygon({{9, 3}, {2, 8}, {9, 13}}), kDark);
     }));
-    il.Add(Picture([](QPainter& p) {                                                          // 16 add download
+    il.Add(Picture([](QPainter& p) {  // 16 add download
         DownArrow(p, kGreen);
         Line(p, kGreen.darker(130), 1.6, {3, 14.5}, {13, 14.5});
     }));
-    il.Add(Picture([](QPainter& p) {                                                          // 17 shuffle
+    il.Add(Picture([](QPainter& p) {  // 17 shuffle
         Line(p, kDark, 1.5, {1.5, 4}, {12, 12});
         Line(p, kDark, 1.5, {1.5, 12}, {12, 4});
         Fill(p, Polygon({{11, 1.5}, {15, 4}, {11, 6.5}}), kDark);
         Fill(p, Polygon({{11, 9.5}, {15, 12}, {11, 14.5}}), kDark);
     }));
-    il.Add(Picture([](QPainter& p) {                                                          // 18 repeat
+    il.Add(Picture([](QPainter& p) {  // 18 repeat
         p.setPen(QPen(kDark, 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 300 * 16);
@@ -174,24 +178,30 @@ TImageList MakeTrayImages() {
 
 TImageList MakeJobStateImages() {
     TImageList il;
-    il.Add(Picture([](QPainter& p) {                                                          // 0 clock
+    il.Add(Picture([](QPainter& p) {  // 0 clock
         Disc(p, kGreen);
         Line(p, Qt::white, 1.5, {8, 8}, {8, 4});
         Line(p, Qt::white, 1.5, {8, 8}, {11, 9.5});
     }));
-    il.Add(Picture([](QPainter& p) { Disc(p, kGreen); DownArrow(p, Qt::white); }));          // 1 arrow
-    il.Add(Picture([](QPainter& p) {                                                          // 2 pause
+    il.Add(Picture([](QPainter& p) {
+        Disc(p, kGreen);
+        DownArrow(p, Qt::white);
+    }));                              // 1 arrow
+    il.Add(Picture([](QPainter& p) {  // 2 pause
         Disc(p, kTeal);
         p.fillRect(QRectF(5.5, 4.5, 2, 7), Qt::white);
         p.fillRect(QRectF(8.5, 4.5, 2, 7), Qt::white);
     }));
-    il.Add(Picture([](QPainter& p) { Disc(p, kRed); Cross(p, Qt::white, 1.8); }));           // 3 cross
-    il.Add(Picture([](QPainter& p) {                                                          // 4 tick
+    il.Add(Picture([](QPainter& p) {
+        Disc(p, kRed);
+        Cross(p, Qt::white, 1.8);
+    }));                              // 3 cross
+    il.Add(Picture([](QPainter& p) {  // 4 tick
         Disc(p, kBlue);
         p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF(QList<QPointF>{{4.5, 8}, {7, 10.5}, {11.5, 5}}));
     }));
-    il.Add(Picture([](QPainter& p) {                                                          // 5 plus
+    il.Add(Picture([](QPainter& p) {  // 5 plus
         p.fillRect(QRectF(6.5, 2, 3, 12), kGreen);
         p.fillRect(QRectF(2, 6.5, 12, 3), kGreen);
     }));

@@ -23,28 +23,34 @@ std::map<std::string, Known>& Memory() {
 #ifdef VORLO_HAVE_LIBSECRET
 const SecretSchema* ProxySchema() {
     static const SecretSchema schema = {
-        "org.vorlo.ProxyPassword", SECRET_SCHEMA_NONE,
+        "org.vorlo.ProxyPassword",
+        SECRET_SCHEMA_NONE,
         {{"settings-file", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &schema;
 }
 
 bool ServiceStore(const std::string& file, const std::string& password) {
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(ProxySchema(), SECRET_COLLECTION_DEFAULT, "Vorlo proxy password",
-                                                       password.c_str(), nullptr, &error, "settings-file", file.c_str(), nullptr);
-    if (error)
-        g_error_free(error);
+    const gboolean stored =
+        secret_password_store_sync(ProxySchema(), SECRET_COLLECTION_DEFAULT, "Vorlo proxy password", password.c_str(),
+                                   nullptr, &error, "settings-file", file.c_str(), nullptr);
+    if (error) g_error_free(error);
     return stored && !error;
 }
 
 bool ServiceLookup(const std::string& file, std::string& password) {
     GError* error = nullptr;
     gchar* found = secret_password_lookup_sync(ProxySchema(), nullptr, &error, "settings-file", file.c_str(), nullptr);
-    if (error)
-        g_error_free(error);
-    if (!found)
-        return false;
+    if (error) g_error_free(error);
+    if (!found) return false;
     password = found;
     secret_password_free(found);
     return true;
@@ -53,12 +59,15 @@ bool ServiceLookup(const std::string& file, std::string& password) {
 void ServiceForget(const std::string& file) {
     GError* error = nullptr;
     secret_password_clear_sync(ProxySchema(), nullptr, &error, "settings-file", file.c_str(), nullptr);
-    if (error)
-        g_error_free(error);
+    if (error) g_error_free(error);
 }
 #else
-bool ServiceStore(const std::string&, const std::string&) { return false; }
-bool ServiceLookup(const std::string&, std::string&) { return false; }
+bool ServiceStore(const std::string&, const std::string&) {
+    return false;
+}
+bool ServiceLookup(const std::string&, std::string&) {
+    return false;
+}
 void ServiceForget(const std::string&) {}
 #endif
 
@@ -66,8 +75,7 @@ void ServiceForget(const std::string&) {}
 
 bool StorePassword(const std::string& settingsFile, const std::string& password) {
     auto it = Memory().find(settingsFile);
-    if (it != Memory().end() && it->second.password == password)
-        return it->second.held;
+    if (it != Memory().end() && it->second.password == password) return it->second.held;
     const bool held = ServiceStore(settingsFile, password);
     Memory()[settingsFile] = {password, held};
     return held;
@@ -79,8 +87,7 @@ bool LookupPassword(const std::string& settingsFile, std::string& password) {
         password = it->second.password;
         return true;
     }
-    if (!ServiceLookup(settingsFile, password))
-        return false;
+    if (!ServiceLookup(settingsFile, password)) return false;
     Memory()[settingsFile] = {password, true};
     return true;
 }

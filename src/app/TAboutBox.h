@@ -13,8 +13,10 @@ public:
     QLabel* ProductName = nullptr;
     QLabel* Version = nullptr;
     QPushButton* OKButton = nullptr;
+
 protected:
     void showEvent(QShowEvent* e) override;
+
 private:
     void FormShow();
 };

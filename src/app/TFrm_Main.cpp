@@ -48,8 +48,7 @@ std::atomic<bool> g_mainAlive{false};
 
 bool NetworkPresent() {
     ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return false;
+    if (getifaddrs(&list) != 0) return false;
     bool present = false;
     for (ifaddrs* a = list; a && !present; a = a->ifa_next)
         present = (a->ifa_flags & IFF_UP) && !(a->ifa_flags & IFF_LOOPBACK);
@@ -83,8 +82,7 @@ TFrm_Main::~TFrm_Main() {
     g_mainAlive = false;
     // The subsystems go first: they hold pointers to the widgets.
     parts_.reset();
-    if (Frm_Main == this)
-        Frm_Main = nullptr;
+    if (Frm_Main == this) Frm_Main = nullptr;
 }
 
 MainParts& TFrm_Main::AdoptParts(std::unique_ptr<MainParts> parts) {
@@ -130,8 +128,7 @@ void TFrm_Main::BuildForm() {
 
     // Every action's key works anywhere in the window, also those no menu of the window shows.
     for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
-        if (a->shortcutContext() == Qt::WindowShortcut)
-            addAction(a);
+        if (a->shortcutContext() == Qt::WindowShortcut) addAction(a);
 
     tmr1.setInterval(500);
     trayCycle.setInterval(300);
@@ -143,7 +140,10 @@ std::vector<TClickLabel*> TFrm_Main::ChartLabels() const {
 }
 
 void TFrm_Main::SetColumnWidths() {
-    struct Widths { QTreeView* list; std::vector<int> widths; };
+    struct Widths {
+        QTreeView* list;
+        std::vector<int> widths;
+    };
     const Widths all[] = {
         {ui->lv_top, {50, 150, 80, 250}},
         {ui->lv_Search, {100, 60, 100, 50, 50, 50, 200}},
@@ -151,8 +151,7 @@ void TFrm_Main::SetColumnWidths() {
     };
     for (const Widths& w : all) {
         auto apply = [list = w.list, widths = w.widths] {
-            for (size_t i = 0; i < widths.size(); ++i)
-                list->setColumnWidth(static_cast<int>(i), widths[i]);
+            for (size_t i = 0; i < widths.size(); ++i) list->setColumnWidth(static_cast<int>(i), widths[i]);
         };
         apply();
         // A view over a model gets its columns when the model is set, after the form is built.
@@ -165,8 +164,7 @@ void TFrm_Main::SetColumnWidths() {
 void TFrm_Main::ApplyActionImages() {
     for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
         QVariant index = a->property("ImageIndex");
-        if (index.isValid() && index.toInt() >= 0)
-            a->setIcon(il1.Icon(index.toInt()));
+        if (index.isValid() && index.toInt() >= 0) a->setIcon(il1.Icon(index.toInt()));
     }
     ui->btn_Borw->setIcon(il1.Icon(10));
     ui->btn_loop->setIcon(il1.Icon(18));
@@ -188,10 +186,8 @@ struct ToolEntry {
 void LayOutToolBar(QToolBar* bar, const std::vector<ToolEntry>& entries) {
     std::map<QWidget*, QAction*> fieldActions;
     for (QAction* a : bar->actions())
-        if (QWidget* w = bar->widgetForAction(a))
-            fieldActions[w] = a;
-    for (auto& [widget, action] : fieldActions)
-        bar->removeAction(action);
+        if (QWidget* w = bar->widgetForAction(a)) fieldActions[w] = a;
+    for (auto& [widget, action] : fieldActions) bar->removeAction(action);
     for (const ToolEntry& e : entries) {
         if (e.action) {
             bar->addAction(e.action);
@@ -211,25 +207,39 @@ void TFrm_Main::BuildToolBars() {
     ui->tlb1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ui->tlb1->setFixedHeight(29);
     LayOutToolBar(ui->tlb1, {
-        {ui->Act_Down, "btn_AddDown"}, {ui->Act_Pause, "btn_Pause"}, {ui->act_jobDel, "btn_DelTask"}, {},
-        {ui->Act_Opt, "btn_Opt"}, {},
-        {nullptr, nullptr, ui->edt_dir}, {nullptr, nullptr, ui->btn_Borw}, {},
-        {ui->Act_About, "btnAbout"}, {nullptr, nullptr, ui->pbar}, {},
-        {ui->Act_Exit, "btn_exit"},
-    });
+                                {ui->Act_Down, "btn_AddDown"},
+                                {ui->Act_Pause, "btn_Pause"},
+                                {ui->act_jobDel, "btn_DelTask"},
+                                {},
+                                {ui->Act_Opt, "btn_Opt"},
+                                {},
+                                {nullptr, nullptr, ui->edt_dir},
+                                {nullptr, nullptr, ui->btn_Borw},
+                                {},
+                                {ui->Act_About, "btnAbout"},
+                                {nullptr, nullptr, ui->pbar},
+                                {},
+                                {ui->Act_Exit, "btn_exit"},
+                            });
     LayOutToolBar(ui->tlb2, {
-        {ui->Act_play, "btn_play"}, {},
-        {ui->Act_Ps, "btn_ps"}, {ui->Act_Pstop, "btn_st"}, {},
-        {ui->Act_prv, "btn_prv"}, {ui->Act_Next, "btn_Next"}, {},
-        {nullptr, nullptr, ui->btn_loop}, {nullptr, nullptr, ui->btn_ran}, {},
-        {nullptr, nullptr, ui->btn_sd},
-    });
+                                {ui->Act_play, "btn_play"},
+                                {},
+                                {ui->Act_Ps, "btn_ps"},
+                                {ui->Act_Pstop, "btn_st"},
+                                {},
+                                {ui->Act_prv, "btn_prv"},
+                                {ui->Act_Next, "btn_Next"},
+                                {},
+                                {nullptr, nullptr, ui->btn_loop},
+                                {nullptr, nullptr, ui->btn_ran},
+                                {},
+                                {nullptr, nullptr, ui->btn_sd},
+                            });
     // Repeat and shuffle: at most one down, both may be up.
     for (QToolButton* b : {ui->btn_loop, ui->btn_ran}) {
         connect(b, &QToolButton::toggled, this, [this, b](bool down) {
             QToolButton* other = b == ui->btn_loop ? ui->btn_ran : ui->btn_loop;
-            if (down && other->isChecked())
-                other->setChecked(false);
+            if (down && other->isChecked()) other->setChecked(false);
         });
     }
 }
@@ -283,8 +293,7 @@ void TFrm_Main::BuildPopupMenus() {
     ui->pb2->addAction(ui->S3);
 
     const std::pair<QWidget*, QMenu*> carriers[] = {
-        {ui->lv_top, pm_down}, {ui->lv_Search, pm_down}, {ui->lv_down, pm_job},
-        {ui->lv_list, pm_list}, {ui->pb2, pm2},
+        {ui->lv_top, pm_down}, {ui->lv_Search, pm_down}, {ui->lv_down, pm_job}, {ui->lv_list, pm_list}, {ui->pb2, pm2},
     };
     for (auto [control, menu] : carriers) {
         connect(control, &QWidget::customContextMenuRequested, this, [this, control, menu](const QPoint& pos) {
@@ -327,8 +336,7 @@ void TFrm_Main::ConnectShellHandlers() {
     connect(ui->N3, &QAction::triggered, this, [this] { N3Click(); });
     connect(ui->pgc1, &QTabWidget::currentChanged, this, &TFrm_Main::pgc1Change);
     connect(trycn1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-        if (r == QSystemTrayIcon::DoubleClick)
-            S4Click();
+        if (r == QSystemTrayIcon::DoubleClick) S4Click();
     });
 }
 
@@ -340,12 +348,10 @@ bool TFrm_Main::event(QEvent* e) {
     auto it = messageHandlers_.find(static_cast<int>(e->type()));
     if (it != messageHandlers_.end()) {
         auto* m = static_cast<WindowMessage*>(e);
-        if (it->second)
-            Guarded(this, [&] { it->second(m->WParam, m->LParam); });
+        if (it->second) Guarded(this, [&] { it->second(m->WParam, m->LParam); });
         return true;
     }
-    if (e->type() == QEvent::WindowActivate)
-        FormActivate();
+    if (e->type() == QEvent::WindowActivate) FormActivate();
     return QMainWindow::event(e);
 }
 
@@ -381,13 +387,11 @@ void TFrm_Main::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     // The first showing counts as the first activation: a desktop whose window manager keeps the
     // focus elsewhere (or none at all) must not hold the start-up back for ever.
-    if (!e->spontaneous())
-        FormActivate();
+    if (!e->spontaneous()) FormActivate();
 }
 
 void TFrm_Main::FormActivate() {
-    if (firstActivation_)
-        return;
+    if (firstActivation_) return;
     firstActivation_ = true;
     tmr1.start();
 }
@@ -402,13 +406,10 @@ void TFrm_Main::StartupSequence() {
     if (!online) {
         Dialogs::ShowMessage(this, QStringLiteral("程序检测到你的电脑未接入互联网,请检查网络设置。"));
         close();
-        if (closing_)
-            return;
+        if (closing_) return;
     }
-    if (ConfigInfo.Show_Wiz && showWizard && showWizard())
-        LoadConfig();
-    if (ChartCacheFresh(ConfigInfo.LastTime, Now(), ConfigInfo.UpdateTime, AppDir()))
-        return;
+    if (ConfigInfo.Show_Wiz && showWizard && showWizard()) LoadConfig();
+    if (ChartCacheFresh(ConfigInfo.LastTime, Now(), ConfigInfo.UpdateTime, AppDir())) return;
     PlaceProgressBar();
     emit startupRefreshDue();
 }
@@ -417,8 +418,7 @@ void TFrm_Main::PlaceProgressBar() {
     QProgressBar* bar = ui->pbar;
     if (bar->parentWidget() != ui->stat1) {
         for (QAction* a : ui->tlb1->actions())
-            if (ui->tlb1->widgetForAction(a) == bar)
-                ui->tlb1->removeAction(a);
+            if (ui->tlb1->widgetForAction(a) == bar) ui->tlb1->removeAction(a);
         bar->setParent(ui->stat1);
     }
     bar->hide();
@@ -479,15 +479,14 @@ bool TFrm_Main::FormClose() {
 
 // Not through close(): a close already under way (its question up) would swallow it.
 void TFrm_Main::EndSession() {
-    if (closing_)
-        return;
+    if (closing_) return;
     endingSession_ = true;
     FormClose();
     EndProgram();
 }
 
 void TFrm_Main::closeEvent(QCloseEvent* e) {
-    if (closing_) {   // the program is ending: the quit closes every window, this one too
+    if (closing_) {  // the program is ending: the quit closes every window, this one too
         e->accept();
         return;
     }
@@ -520,18 +519,15 @@ void TFrm_Main::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
     if (e->type() == QEvent::WindowStateChange) {
         auto* change = static_cast<QWindowStateChangeEvent*>(e);
-        if (isMinimized() && !(change->oldState() & Qt::WindowMinimized))
-            FormSysCommand(SC_MINIMIZE);
+        if (isMinimized() && !(change->oldState() & Qt::WindowMinimized)) FormSysCommand(SC_MINIMIZE);
     }
 }
 
 void TFrm_Main::FormSysCommand(int command) {
-    if (command != SC_MINIMIZE)
-        return;
+    if (command != SC_MINIMIZE) return;
     // Without a tray there would be no icon to bring the window back (and a second start is
     // refused): the window then stays minimised on the task bar. A tray that appears later is used.
-    if (!(trayAvailable ? trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable()))
-        return;
+    if (!(trayAvailable ? trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable())) return;
     if (runningJobCount && runningJobCount() > 0) {
         trayCycle.start();
     } else {
@@ -539,13 +535,11 @@ void TFrm_Main::FormSysCommand(int command) {
         trycn1->setIcon(il2.Icon(3));
     }
     trycn1->show();
-    trycn1->showMessage(QStringLiteral("Vorlo音乐批量下载"),
-                        QStringLiteral("程序已经最小化，要恢复\n显示请双击这里。"),
+    trycn1->showMessage(QStringLiteral("Vorlo音乐批量下载"), QStringLiteral("程序已经最小化，要恢复\n显示请双击这里。"),
                         QSystemTrayIcon::Information, 10000);
     // Minimize to tray: the window leaves the task bar until it is restored from the tray.
     QTimer::singleShot(0, this, [this] {
-        if (isMinimized() && !closing_)
-            hide();
+        if (isMinimized() && !closing_) hide();
     });
 }
 
@@ -560,8 +554,7 @@ void TFrm_Main::S4Click() {
 // ---- small shell commands
 
 void TFrm_Main::stat1DrawPanel(int index, const QRect& rect) {
-    if (index == 1)
-        ProgressPanelRect = rect;
+    if (index == 1) ProgressPanelRect = rect;
 }
 
 void TFrm_Main::lb_t5MouseMove(TClickLabel* label) {
@@ -579,16 +572,14 @@ void TFrm_Main::lb_t5MouseLeave(TClickLabel* label) {
 void TFrm_Main::btn_BorwClick() {
     std::string folder;
     const std::string desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
-    if (!BrowseForFolder(this, "选择保存路径", desktop, folder))
-        return;
+    if (!BrowseForFolder(this, "选择保存路径", desktop, folder)) return;
     ui->edt_dir->setText(QString::fromStdString(folder));
     ConfigInfo.SaveDir = folder;
 }
 
 void TFrm_Main::Act_OptExecute() {
     Guarded(this, [this] {
-        if (showWizard && showWizard())
-            LoadConfig();
+        if (showWizard && showWizard()) LoadConfig();
     });
 }
 
@@ -625,12 +616,10 @@ void TFrm_Main::OpenHelp(const QString& section) {
     }
     const QUrl url = HelpPages::HelpUrl(file, section);
     if (!(openUrl ? openUrl(url) : QDesktopServices::openUrl(url)))
-        Dialogs::ShowMessage(this, QStringLiteral("无法打开浏览器。帮助页面在：\n") + file +
-                                       QStringLiteral("\n请用浏览器打开它。"));
+        Dialogs::ShowMessage(
+            this, QStringLiteral("无法打开浏览器。帮助页面在：\n") + file + QStringLiteral("\n请用浏览器打开它。"));
 }
 
 void TFrm_Main::pgc1Change(int index) {
-    if (index == 1)
-        ui->pnl2->update();
+    if (index == 1) ui->pnl2->update();
 }
-

@@ -15,7 +15,9 @@
 #include "platform/WindowMessage.h"
 #include "widgets/ImageList.h"
 
-namespace Ui { class TFrm_Main; }
+namespace Ui {
+class TFrm_Main;
+}
 class QMenu;
 class QUrl;
 class QSplitter;
@@ -37,11 +39,11 @@ public:
 
     // Popup menus (objectName as here). Each pops up on its control's context-menu request, after
     // PopupComponent is set to that control; opening handlers connect to QMenu::aboutToShow.
-    QMenu* pm_down = nullptr;   // lv_top, lv_Search
-    QMenu* pm_job = nullptr;    // lv_down
-    QMenu* pm_list = nullptr;   // lv_list
-    QMenu* pm2 = nullptr;       // pb2
-    QMenu* pm3 = nullptr;       // the tray icon
+    QMenu* pm_down = nullptr;  // lv_top, lv_Search
+    QMenu* pm_job = nullptr;   // lv_down
+    QMenu* pm_list = nullptr;  // lv_list
+    QMenu* pm2 = nullptr;      // pb2
+    QMenu* pm3 = nullptr;      // the tray icon
     QWidget* PopupComponent = nullptr;
     // pm_list's item for Act_Del, carrying its own key Del (only while lv_list has the focus); it
     // triggers Act_Del.
@@ -58,9 +60,9 @@ public:
     TImageList il1, il2, il3;
 
     QSystemTrayIcon* trycn1 = nullptr;
-    QTimer tmr1;                  // 500 ms, the start-up sequence once
-    QTimer trayCycle;             // 300 ms, the tray picture cycling
-    QRect ProgressPanelRect;      // status panel 1 as last drawn, in stat1's coordinates
+    QTimer tmr1;              // 500 ms, the start-up sequence once
+    QTimer trayCycle;         // 300 ms, the tray picture cycling
+    QRect ProgressPanelRect;  // status panel 1 as last drawn, in stat1's coordinates
 
     // ---- The subsystems (app/MainParts.h), made by the Wire step; none on a window built alone.
     MainParts* Parts() const { return parts_.get(); }
@@ -94,7 +96,7 @@ public:
     void FormCreate();
     void FormActivate();
     void tmr1Timer();
-    void FormSysCommand(int command);   // SC_MINIMIZE (0xF020): the tray, when there is one
+    void FormSysCommand(int command);  // SC_MINIMIZE (0xF020): the tray, when there is one
     void stat1DrawPanel(int index, const QRect& rect);
     void lb_t5MouseMove(TClickLabel* label);
     void lb_t5MouseLeave(TClickLabel* label);
@@ -164,7 +166,7 @@ private:
     void ConnectShellHandlers();
     bool FormCloseQuery();
     bool FormClose();
-    void EndProgram();   // the exit's last steps, once the settings are saved
+    void EndProgram();  // the exit's last steps, once the settings are saved
     void StartupSequence();
     std::vector<QSplitter*> Splitters() const;
 

@@ -32,8 +32,7 @@ void SetText(QLineEdit* edit, const std::string& text) {
 int SpinValue(const QSpinBox* spin) {
     bool ok = false;
     int v = spin->cleanText().toInt(&ok);
-    if (!ok)
-        return spin->minimum();
+    if (!ok) return spin->minimum();
     return std::clamp(v, spin->minimum(), spin->maximum());
 }
 
@@ -42,8 +41,7 @@ const QString kPortCharacters = QStringLiteral("0123456789");
 
 bool OnlyAllowed(const QString& text, const QString& allowed) {
     for (QChar c : text)
-        if (c.isPrint() && !allowed.contains(c))
-            return false;
+        if (c.isPrint() && !allowed.contains(c)) return false;
     return true;
 }
 
@@ -51,10 +49,8 @@ bool OnlyAllowed(const QString& text, const QString& allowed) {
 // the clipboard holds nothing else. Editing and navigation keys (Backspace, Delete, arrows,
 // Home/End, Tab) and other shortcuts (Ctrl+A, Ctrl+Z, ...) type no printable character and pass.
 bool TypedCharacterAllowed(const QKeyEvent& key, const QString& allowed) {
-    if (key.matches(QKeySequence::Paste))
-        return OnlyAllowed(QGuiApplication::clipboard()->text(), allowed);
-    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
-        return true;
+    if (key.matches(QKeySequence::Paste)) return OnlyAllowed(QGuiApplication::clipboard()->text(), allowed);
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return true;
     return OnlyAllowed(key.text(), allowed);
 }
 
@@ -93,7 +89,7 @@ TFrm_Wiz::TFrm_Wiz(QWidget* parent)
     connect(ui->chk_proxy, &QCheckBox::toggled, this, &TFrm_Wiz::chk_proxyClick);
     connect(ui->chk_Need, &QCheckBox::toggled, this, &TFrm_Wiz::chk_NeedClick);
 
-    ui->nb1->setCurrentIndex(0);   // FormCreate
+    ui->nb1->setCurrentIndex(0);  // FormCreate
 }
 
 TFrm_Wiz::~TFrm_Wiz() = default;
@@ -103,8 +99,7 @@ std::string TFrm_Wiz::ConfigPath() const {
 }
 
 void TFrm_Wiz::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        FormShow();
+    if (!event->spontaneous()) FormShow();
     QDialog::showEvent(event);
 }
 
@@ -113,8 +108,7 @@ void TFrm_Wiz::FormShow() {
     const IniDocument ini = IniDocument::Load(path);
 
     std::string saveDir;
-    if (!ini.Find("Config", "SaveDir", saveDir))
-        saveDir = DefaultSaveDir();
+    if (!ini.Find("Config", "SaveDir", saveDir)) saveDir = DefaultSaveDir();
     SetText(ui->edt_dir, saveDir);
     ui->chk_autoName->setChecked(ini.ReadBool("Config", "Auto_ReName", true));
     ui->chk_autoPlay->setChecked(ini.ReadBool("Config", "AutoPlay", true));
@@ -158,25 +152,21 @@ void TFrm_Wiz::btn3Click() {
             WriteSettings();
         } catch (const std::exception& e) {
             Dialogs::ShowMessage(this, QString::fromStdString(e.what()));
-            return;   // stays open on its page
+            return;  // stays open on its page
         }
         WizardSaved = true;
         accept();
         return;
     }
     int page = ui->nb1->currentIndex();
-    if (page < 2)
-        ui->nb1->setCurrentIndex(++page);
-    if (page == 2)
-        ui->btn3->setText(kFinish);
-    if (page == 1)
-        ui->btn2->setEnabled(true);
+    if (page < 2) ui->nb1->setCurrentIndex(++page);
+    if (page == 2) ui->btn3->setText(kFinish);
+    if (page == 1) ui->btn2->setEnabled(true);
 }
 
 void TFrm_Wiz::btn2Click() {
     int page = ui->nb1->currentIndex();
-    if (page > 0)
-        ui->nb1->setCurrentIndex(--page);
+    if (page > 0) ui->nb1->setCurrentIndex(--page);
     ui->btn2->setEnabled(page > 0);
     ui->btn3->setText(page == 2 ? kFinish : kNext);
 }
@@ -219,13 +209,11 @@ void TFrm_Wiz::WriteFields(IniDocument& ini, const std::string& path) {
     ini.WriteString("Lrc", "LrcFont3", Text(ui->edt_f3));
 
     ini.WriteBool("Proxy", "UseProxy", ui->chk_proxy->isChecked());
-    if (!ui->chk_proxy->isChecked())
-        return;
+    if (!ui->chk_proxy->isChecked()) return;
     ini.WriteString("Proxy", "Host", Text(ui->edt_host));
     ini.WriteInteger("Proxy", "Port", StrToInt(Text(ui->edt_prot)));
     ini.WriteBool("Proxy", "NeedPwd", ui->chk_Need->isChecked());
-    if (!ui->chk_Need->isChecked())
-        return;
+    if (!ui->chk_Need->isChecked()) return;
     ini.WriteString("Proxy", "UserName", Text(ui->edt_user));
     SaveProxyPassword(ini, path, Text(ui->edt_pwd));
 }
@@ -241,8 +229,7 @@ void TFrm_Wiz::chk_NeedClick() {
 void TFrm_Wiz::btn1Click() {
     std::string desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
     std::string folder;
-    if (BrowseForFolder(this, "选择文件保存位置", desktop, folder))
-        SetText(ui->edt_dir, folder);
+    if (BrowseForFolder(this, "选择文件保存位置", desktop, folder)) SetText(ui->edt_dir, folder);
 }
 
 void TFrm_Wiz::btn5Click() {
@@ -261,8 +248,7 @@ void TFrm_Wiz::Button2Click() {
 // Cancelling the colour keeps the field's colour with the chosen font; the character set stays.
 void TFrm_Wiz::ChooseFontFor(QLineEdit* field) {
     QFont chosen = dlgFont1;
-    if (!Dialogs::ChooseFont(this, chosen))
-        return;
+    if (!Dialogs::ChooseFont(this, chosen)) return;
     dlgFont1 = chosen;
     TFontRecord font;
     try {
@@ -272,14 +258,12 @@ void TFrm_Wiz::ChooseFontFor(QLineEdit* field) {
     }
     ApplyQFont(chosen, font);
     QColor colour = ToQColor(font.Color);
-    if (Dialogs::ChooseColour(this, QStringLiteral("选择歌词颜色"), colour))
-        font.Color = FromQColor(colour);
+    if (Dialogs::ChooseColour(this, QStringLiteral("选择歌词颜色"), colour)) font.Color = FromQColor(colour);
     SetText(field, FontToText(font));
 }
 
 void TFrm_Wiz::edt_dirMouseMove() {
-    if (BalloonShown)
-        return;
+    if (BalloonShown) return;
     BalloonShown = true;
     ballht1->ShowBalloon(ui->btn1, QStringLiteral("提示"), QStringLiteral("单击这里更改文件存放位置。"), 300);
 }
@@ -295,8 +279,7 @@ bool TFrm_Wiz::edt_protKeyPress(const QKeyEvent& key) {
 bool TFrm_Wiz::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto& key = *static_cast<QKeyEvent*>(event);
-        if (watched == ui->edt_prot)
-            return !edt_protKeyPress(key);
+        if (watched == ui->edt_prot) return !edt_protKeyPress(key);
         if (watched == ui->edt_mp3 || watched == ui->edt_wma || watched == ui->edt_rm || watched == ui->edt_flash)
             return !edt2KeyPress(key);
     } else if (event->type() == QEvent::MouseMove && watched == ui->edt_dir) {

@@ -14,7 +14,9 @@ class QLineEdit;
 class QSpinBox;
 class TBalloonHint;
 class IniDocument;
-namespace Ui { class TFrm_Wiz; }
+namespace Ui {
+class TFrm_Wiz;
+}
 
 // The folder hint balloon has been shown in this run (it is shown once per run).
 extern bool BalloonShown;
@@ -25,12 +27,12 @@ public:
     explicit TFrm_Wiz(QWidget* parent = nullptr);
     ~TFrm_Wiz() override;
 
-    std::string WizardAppDir;   // the file is WizardAppDir + "config.ini"
-    bool WizardSaved = false;   // finished and written
+    std::string WizardAppDir;  // the file is WizardAppDir + "config.ini"
+    bool WizardSaved = false;  // finished and written
 
     std::unique_ptr<Ui::TFrm_Wiz> ui;
     TBalloonHint* ballht1;
-    QFont dlgFont1;             // the font dialog starts from the font chosen last
+    QFont dlgFont1;  // the font dialog starts from the font chosen last
 
     void FormShow();
     void btn1Click();
@@ -50,7 +52,7 @@ protected:
 
 private:
     std::string ConfigPath() const;
-    void WriteSettings();   // throws EConvertError or IniWriteError
+    void WriteSettings();  // throws EConvertError or IniWriteError
     void WriteFields(IniDocument& ini, const std::string& path);
     void ChooseFontFor(QLineEdit* field);
     static bool edt2KeyPress(const QKeyEvent& key);      // size fields: digits and "."

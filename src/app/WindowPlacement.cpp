@@ -19,8 +19,7 @@ std::string SplitterKey(size_t index) {
 
 std::string JoinSizes(const QList<int>& sizes) {
     QStringList parts;
-    for (int s : sizes)
-        parts << QString::number(s);
+    for (int s : sizes) parts << QString::number(s);
     return parts.join(',').toStdString();
 }
 
@@ -30,8 +29,7 @@ QList<int> SplitSizes(const std::string& text) {
     for (const QString& part : QString::fromStdString(text).split(',', Qt::SkipEmptyParts)) {
         bool ok = false;
         const int v = part.trimmed().toInt(&ok);
-        if (!ok || v < 0)
-            return {};
+        if (!ok || v < 0) return {};
         sizes << v;
     }
     return sizes;
@@ -65,11 +63,9 @@ void WriteWindowPlacement(const std::string& iniPath, const WindowPlacement& pla
 }
 
 QRect UsableGeometry(const QRect& saved, const QList<QRect>& screens, const QSize& minimum) {
-    if (saved.width() < minimum.width() || saved.height() < minimum.height() || screens.isEmpty())
-        return {};
+    if (saved.width() < minimum.width() || saved.height() < minimum.height() || screens.isEmpty()) return {};
     for (const QRect& screen : screens)
-        if (screen.contains(saved))
-            return saved;
+        if (screen.contains(saved)) return saved;
     for (const QRect& screen : screens) {
         if (saved.width() <= screen.width() && saved.height() <= screen.height()) {
             QRect centred(QPoint(0, 0), saved.size());
@@ -96,20 +92,15 @@ WindowPlacement CurrentPlacement(const QMainWindow& window, const std::vector<QS
 
 bool ApplyPlacement(QMainWindow& window, const std::vector<QSplitter*>& splitters, const WindowPlacement& placement) {
     QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens << screen->availableGeometry();
+    for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
     const QRect usable = UsableGeometry(placement.geometry, screens, window.minimumSizeHint());
-    if (usable.isValid())
-        window.setGeometry(usable);
-    if (placement.maximized)
-        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    if (usable.isValid()) window.setGeometry(usable);
+    if (placement.maximized) window.setWindowState(window.windowState() | Qt::WindowMaximized);
     for (size_t i = 0; i < splitters.size() && i < placement.splitterSizes.size(); ++i) {
         const QList<int>& sizes = placement.splitterSizes[i];
         bool any = false;
-        for (int s : sizes)
-            any = any || s > 0;
-        if (any && sizes.size() == splitters[i]->count())
-            splitters[i]->setSizes(sizes);
+        for (int s : sizes) any = any || s > 0;
+        if (any && sizes.size() == splitters[i]->count()) splitters[i]->setSizes(sizes);
     }
     return usable.isValid();
 }

@@ -11,7 +11,7 @@ class QMainWindow;
 class QSplitter;
 
 struct WindowPlacement {
-    QRect geometry;                        // the normal (not maximised) geometry, without the frame
+    QRect geometry;  // the normal (not maximised) geometry, without the frame
     bool maximized = false;
     // One entry per splitter, in the caller's order; empty: not known (a splitter on a page that
     // was never shown has no real sizes), the saved value is kept.

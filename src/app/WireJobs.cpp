@@ -21,20 +21,18 @@ namespace {
 
 // pm_job gets items of its own (P5, P6, K2, D5, A7) that run the shared actions, so that enabling
 // them as the selected row asks leaves the main menu and the tool bar alone.
-QAction* PopupItem(QMenu* menu, QAction* action, const char* name)
-{
+QAction* PopupItem(QMenu* menu, QAction* action, const char* name) {
     auto* item = new QAction(action->icon(), action->text(), menu);
     item->setObjectName(name);
     item->setShortcut(action->shortcut());
-    item->setShortcutContext(Qt::WidgetShortcut);   // shown only; the shared action owns the key
+    item->setShortcutContext(Qt::WidgetShortcut);  // shown only; the shared action owns the key
     QObject::connect(item, &QAction::triggered, action, &QAction::trigger);
     return item;
 }
 
 }  // namespace
 
-void WireJobs(TFrm_Main& f, MainParts& p)
-{
+void WireJobs(TFrm_Main& f, MainParts& p) {
     const Ui::TFrm_Main* ui = &f.Form();
     p.jobs = std::make_unique<TJobList>(&f);
     TJobList* jobs = p.jobs.get();

@@ -49,7 +49,8 @@ void WireLists(TFrm_Main& f, MainParts& p) {
         // The menu bar keeps its own enabled refresh item; the popup offers it on the chart list only.
         f.Form().Act_RefreshTop->setVisible(f.PopupComponent == f.Form().lv_top);
     });
-    QObject::connect(f.pm_down, &QMenu::aboutToHide, f.Form().Act_RefreshTop, [&f] { f.Form().Act_RefreshTop->setVisible(true); });
+    QObject::connect(f.pm_down, &QMenu::aboutToHide, f.Form().Act_RefreshTop,
+                     [&f] { f.Form().Act_RefreshTop->setVisible(true); });
 
     p.charts = std::make_unique<ChartController>(f.chartSongs);
     ChartController* charts = p.charts.get();

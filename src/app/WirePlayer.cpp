@@ -41,17 +41,17 @@ void WirePlayer(TFrm_Main& f, MainParts& p) {
     QObject::connect(&player->Core, &PlaybackController::statusChanged, f.Form().stat1,
                      [&f](const QString& text) { f.Form().stat1->SetPanelText(0, text); });
     player->Core.PlayList.SetStateIcons({{PlayListModel::kImagePaused, f.il1.Icon(PlayListModel::kImagePaused)},
-                                    {PlayListModel::kImagePlaying, f.il1.Icon(PlayListModel::kImagePlaying)}});
+                                         {PlayListModel::kImagePlaying, f.il1.Icon(PlayListModel::kImagePlaying)}});
     // The header has its sections once the model is set.
     const int widths[PlayColumn::Count] = {200, 50, 100, 200, 200};
     for (int column = 0; column < PlayColumn::Count; ++column) f.Form().lv_list->setColumnWidth(column, widths[column]);
     QObject::connect(&f, &TFrm_Main::playListScanDue, player, Guard(&f, [player] { player->Core.ScanPlayList(); }));
 
     const std::pair<QAction*, void (TPlayerPart::*)()> actions[] = {
-        {f.Form().Act_play, &TPlayerPart::Act_playExecute}, {f.Form().Act_Ps, &TPlayerPart::Act_PsExecute},
+        {f.Form().Act_play, &TPlayerPart::Act_playExecute},   {f.Form().Act_Ps, &TPlayerPart::Act_PsExecute},
         {f.Form().Act_Pstop, &TPlayerPart::Act_PstopExecute}, {f.Form().Act_prv, &TPlayerPart::Act_prvExecute},
-        {f.Form().Act_Next, &TPlayerPart::Act_NextExecute}, {f.Form().Act_Del, &TPlayerPart::D3Click},
-        {f.Form().Act_DelAll, &TPlayerPart::D4Click}, {f.Form().S3, &TPlayerPart::S3Click},
+        {f.Form().Act_Next, &TPlayerPart::Act_NextExecute},   {f.Form().Act_Del, &TPlayerPart::D3Click},
+        {f.Form().Act_DelAll, &TPlayerPart::D4Click},         {f.Form().S3, &TPlayerPart::S3Click},
     };
     for (auto [action, handler] : actions)
         QObject::connect(action, &QAction::triggered, player, Guard(&f, [player, handler] { (player->*handler)(); }));
@@ -61,11 +61,13 @@ void WirePlayer(TFrm_Main& f, MainParts& p) {
         QObject::connect(b, &QToolButton::clicked, player, [player] { player->btn_loopClick(); });
 
     auto* menu = new TLyricsMenu(player->Core.Lrc, &f, player);
-    QObject::connect(f.pm2, &QMenu::aboutToShow, menu, [&f, menu] { menu->pm2Popup(f.Form().S3, f.Form().D2, f.Form().A3); });
+    QObject::connect(f.pm2, &QMenu::aboutToShow, menu,
+                     [&f, menu] { menu->pm2Popup(f.Form().S3, f.Form().D2, f.Form().A3); });
     QObject::connect(f.Form().D2, &QAction::triggered, menu, [menu] { menu->D2Click(); });
     QObject::connect(f.Form().A3, &QAction::triggered, menu, [menu] { menu->A3Click(); });
 
-    auto* volume = new TVolumeControl(f.Form().tbar1, f.Form().btn_sd, [&f](int index) { return f.il1.Icon(index); }, &f, player);
+    auto* volume = new TVolumeControl(
+        f.Form().tbar1, f.Form().btn_sd, [&f](int index) { return f.il1.Icon(index); }, &f, player);
     QObject::connect(&f, &TFrm_Main::volumeReadDue, volume, Guard(&f, [volume] { volume->ReadLineVolume(); }));
 
     TDownList* downloads = p.downloads.get();

@@ -25,23 +25,26 @@ int main(int argc, char** argv) {
     font.setPixelSize(12);
     app.setFont(font);
     if (!InstallChineseQtTranslations(app))
-        std::fprintf(stderr, "vorlo: Qt's Chinese translations (qt6-translations-l10n) are missing; standard dialogs stay English\n");
+        std::fprintf(
+            stderr,
+            "vorlo: Qt's Chinese translations (qt6-translations-l10n) are missing; standard dialogs stay English\n");
 
     InstanceLock lock;
-    if (!AdmitThisCopy(lock))
-        return 0;
+    if (!AdmitThisCopy(lock)) return 0;
 
     // The tray keeps the program alive while the window is hidden; only the exit ends it.
     app.setQuitOnLastWindowClosed(false);
     std::unique_ptr<TFrm_Main> main = CreatePermanentWindows();
     QObject::connect(main.get(), &TFrm_Main::Ended, &app, &QCoreApplication::quit);
-    WatchSessionEnd(app, [&main] { main->EndSession(); }, [&main] {
-        try {
-            main->SaveConfig();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "vorlo: %s\n", e.what());
-        }
-    });
+    WatchSessionEnd(
+        app, [&main] { main->EndSession(); },
+        [&main] {
+            try {
+                main->SaveConfig();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "vorlo: %s\n", e.what());
+            }
+        });
     // The lock is ours, so no other copy is writing: part and temporary files are a crash's.
     RemoveLeftoverFiles({ConfigInfo.SaveDir, AppDir(), ChartCacheFolder()});
     main->show();

@@ -5,7 +5,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
 
-extern const char* const kFlashScheme;   // "vorloflash"
+extern const char* const kFlashScheme;  // "vorloflash"
 
 // Registers the scheme with WebEngine; before the first profile is made.
 void RegisterFlashScheme();

@@ -11,7 +11,7 @@ bool TFlashWebPage::acceptNavigationRequest(const QUrl& url, NavigationType, boo
 
 TFlashWebView::TFlashWebView(const QString& ruffleFolder, QWidget* parent) : QWebEngineView(parent) {
     RegisterFlashScheme();
-    auto* profile = new QWebEngineProfile(this);   // no name: off the record, nothing on disk
+    auto* profile = new QWebEngineProfile(this);  // no name: off the record, nothing on disk
     scheme_ = new TFlashSchemeHandler(ruffleFolder, profile);
     profile->installUrlSchemeHandler(kFlashScheme, scheme_);
     profile->setUrlRequestInterceptor(new TFlashRequestGuard(profile));
@@ -27,7 +27,7 @@ TFlashWebView::TFlashWebView(const QString& ruffleFolder, QWidget* parent) : QWe
 }
 
 TFlashWebView::~TFlashWebView() {
-    delete page();   // before its profile, which is an older child of this view
+    delete page();  // before its profile, which is an older child of this view
 }
 
 void TFlashWebView::Navigate(const QString& swfPath) {
@@ -37,6 +37,8 @@ void TFlashWebView::Navigate(const QString& swfPath) {
 
 void TFlashWebView::TitleChanged(const QString& title) {
     if (!MovieLoaded) return;
-    if (title == QLatin1String("loaded")) MovieLoaded(true, {});
-    else if (title.startsWith(QLatin1String("failed: "))) MovieLoaded(false, title.mid(8));
+    if (title == QLatin1String("loaded"))
+        MovieLoaded(true, {});
+    else if (title.startsWith(QLatin1String("failed: ")))
+        MovieLoaded(false, title.mid(8));
 }

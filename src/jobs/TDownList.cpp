@@ -11,43 +11,44 @@
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
 TDownList::TDownList(TJobList* jobs, QTreeView* lv_down, QPlainTextEdit* mmo1, TFrm_del* frm_del, QObject* parent)
-    : QObject(parent), jobs_(jobs), rows_(jobs->Rows()), lv_down_(lv_down), mmo1_(mmo1), frm_del_(frm_del)
-{
+    : QObject(parent), jobs_(jobs), rows_(jobs->Rows()), lv_down_(lv_down), mmo1_(mmo1), frm_del_(frm_del) {
     lv_down_->setModel(rows_);
     connect(rows_, &JobListModel::LogLineAdded, this, &TDownList::LogLineAdded);
     connect(rows_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { RowsLeaving(first, last); });
-    jobs_->appendPlayListRow = [this](const std::string& name, const std::string& folder) { AppendPlayListRow(name, folder); };
+    jobs_->appendPlayListRow = [this](const std::string& name, const std::string& folder) {
+        AppendPlayListRow(name, folder);
+    };
     jobs_->playAfterDownload = [this] { PlayAfterDownload(); };
 }
 
-TDownList::~TDownList()
-{
+TDownList::~TDownList() {
     jobs_->appendPlayListRow = nullptr;
     jobs_->playAfterDownload = nullptr;
 }
 
-int TDownList::SelectedRow() const
-{
+int TDownList::SelectedRow() const {
     const QModelIndexList selected = lv_down_->selectionModel()->selectedRows();
     return selected.isEmpty() ? -1 : selected.first().row();
 }
 
-TJob* TDownList::SelectedJob() const { return rows_->JobAt(SelectedRow()); }
+TJob* TDownList::SelectedJob() const {
+    return rows_->JobAt(SelectedRow());
+}
 
-int TDownList::StateImageOf(int row) const
-{
+int TDownList::StateImageOf(int row) const {
     const TJob* job = rows_->JobAt(row);
     return job ? job->Row.StateImage : jiNone;
 }
 
-void TDownList::RowsLeaving(int first, int last)
-{
+void TDownList::RowsLeaving(int first, int last) {
     for (int row = first; row <= last; ++row)
         if (loggedJob_ && rows_->JobAt(row) == loggedJob_) {
             loggedJob_ = nullptr;
@@ -55,42 +56,35 @@ void TDownList::RowsLeaving(int first, int last)
         }
 }
 
-void TDownList::LogLineAdded(const TJob* job)
-{
+void TDownList::LogLineAdded(const TJob* job) {
     if (job != loggedJob_) return;
     mmo1_->appendPlainText(Text(job->Entry->Log.back()));
     ScrollLogToEnd();
 }
 
-void TDownList::ScrollLogToEnd()
-{
+void TDownList::ScrollLogToEnd() {
     QScrollBar* bar = mmo1_->verticalScrollBar();
     bar->setValue(bar->maximum());
 }
 
-void TDownList::Act_startExecute()
-{
+void TDownList::Act_startExecute() {
     if (TJob* job = SelectedJob()) job->StartJob();
 }
 
-void TDownList::Act_PauseExecute()
-{
+void TDownList::Act_PauseExecute() {
     if (TJob* job = SelectedJob()) job->PauseJob();
 }
 
-void TDownList::Act_SkipExecute()
-{
+void TDownList::Act_SkipExecute() {
     if (lv_down_->selectionModel()->selectedRows().size() > 1) return;
     if (TJob* job = SelectedJob()) SkipCurrentAddress(*job);
 }
 
-void TDownList::DeleteRow(int row)
-{
+void TDownList::DeleteRow(int row) {
     if (TJob* job = rows_->JobAt(row)) jobs_->DeleteJob(*job);
 }
 
-void TDownList::D5Click()
-{
+void TDownList::D5Click() {
     if (SelectedRow() < 0) return;
     if (!frm_del_ || !frm_del_->Execute()) return;
     // Taken again: the row may have left the list while the dialog was open (its job finished).
@@ -99,29 +93,28 @@ void TDownList::D5Click()
     DeleteRow(row);
 }
 
-void TDownList::A7Click()
-{
+void TDownList::A7Click() {
     if (!frm_del_ || !frm_del_->Execute()) return;
     for (int row = rows_->rowCount() - 1; row >= 0; --row) {
-        if (row >= rows_->rowCount()) continue;   // a deletion may end more than one row
+        if (row >= rows_->rowCount()) continue;  // a deletion may end more than one row
         if (StateImageOf(row) != jiClock) DeleteRow(row);
     }
 }
 
-void TDownList::pm_jobPopup(QAction* P5, QAction* P6, QAction* K2, QAction* D5)
-{
+void TDownList::pm_jobPopup(QAction* P5, QAction* P6, QAction* K2, QAction* D5) {
     const int row = SelectedRow();
     if (row < 0) {
-        for (QAction* a : {P5, P6, K2, D5}) if (a) a->setEnabled(false);
+        for (QAction* a : {P5, P6, K2, D5})
+            if (a) a->setEnabled(false);
     } else if (StateImageOf(row) == jiClock) {
         if (D5) D5->setEnabled(false);
     } else {
-        for (QAction* a : {P5, P6, K2, D5}) if (a) a->setEnabled(true);
+        for (QAction* a : {P5, P6, K2, D5})
+            if (a) a->setEnabled(true);
     }
 }
 
-void TDownList::lv_downSelectItem(const QModelIndex& row, bool selected)
-{
+void TDownList::lv_downSelectItem(const QModelIndex& row, bool selected) {
     const TJob* job = selected && row.isValid() ? rows_->JobAt(row.row()) : nullptr;
     if (!job) return;
     QStringList lines;
@@ -134,14 +127,12 @@ void TDownList::lv_downSelectItem(const QModelIndex& row, bool selected)
     mmo1_->setUpdatesEnabled(true);
 }
 
-void TDownList::AppendPlayListRow(const std::string& fileName, const std::string& folder)
-{
+void TDownList::AppendPlayListRow(const std::string& fileName, const std::string& folder) {
     arrivedPath_ = Text(folder + fileName);
     emit songArrived(arrivedPath_);
 }
 
-void TDownList::PlayAfterDownload()
-{
+void TDownList::PlayAfterDownload() {
     const QString arrived = std::exchange(arrivedPath_, QString());
     if (!arrived.isEmpty()) emit arrivedSongToPlay(arrived);
 }

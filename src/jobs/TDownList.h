@@ -46,7 +46,7 @@ private:
     void LogLineAdded(const TJob* job);
     void RowsLeaving(int first, int last);
     void DeleteRow(int row);
-    int SelectedRow() const;   // -1 without a selection
+    int SelectedRow() const;  // -1 without a selection
     int StateImageOf(int row) const;
     void ScrollLogToEnd();
 
@@ -55,6 +55,6 @@ private:
     QTreeView* lv_down_;
     QPlainTextEdit* mmo1_;
     TFrm_del* frm_del_;
-    const TJob* loggedJob_ = nullptr;         // the job whose log mmo1 shows
-    QString arrivedPath_;   // the song that arrived last, until auto-play asks for it
+    const TJob* loggedJob_ = nullptr;  // the job whose log mmo1 shows
+    QString arrivedPath_;              // the song that arrived last, until auto-play asks for it
 };

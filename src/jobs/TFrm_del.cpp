@@ -2,8 +2,7 @@
 
 #include "ui_TFrm_del.h"
 
-TFrm_del::TFrm_del(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrm_del>())
-{
+TFrm_del::TFrm_del(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrm_del>()) {
     ui->setupUi(this);
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -13,8 +12,7 @@ TFrm_del::TFrm_del(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
 
 TFrm_del::~TFrm_del() = default;
 
-bool TFrm_del::Execute()
-{
+bool TFrm_del::Execute() {
     Confirmed = false;
     // Deleting files is never the answer left over from an earlier question (the job list and the
     // play list share this dialog).
@@ -27,15 +25,13 @@ bool TFrm_del::Execute()
     return Confirmed;
 }
 
-void TFrm_del::btn1Click()
-{
+void TFrm_del::btn1Click() {
     DeleteFiles = ui->chk1->isChecked();
     Confirmed = true;
     accept();
 }
 
-void TFrm_del::btn2Click()
-{
+void TFrm_del::btn2Click() {
     Confirmed = false;
     reject();
 }

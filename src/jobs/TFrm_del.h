@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TFrm_del; }
+namespace Ui {
+class TFrm_del;
+}
 
 class TFrm_del : public QDialog {
     Q_OBJECT

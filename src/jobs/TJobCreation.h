@@ -13,7 +13,7 @@ class TJobList;
 
 struct TChosenSong {
     TSongRow song;
-    uint64_t identity = 0;   // the row's identity in its list, for the whole run
+    uint64_t identity = 0;  // the row's identity in its list, for the whole run
 };
 
 class TJobCreation : public QObject {
@@ -26,7 +26,7 @@ public:
     bool RowHasJob(uint64_t identity) const;
 
 signals:
-    void statusChanged(const QString& text);   // a refused job's reason
+    void statusChanged(const QString& text);  // a refused job's reason
 private:
     TJobList* jobs_;
 };

@@ -15,9 +15,9 @@ class QTreeView;
 class TFrm_Wait;
 
 struct TChartWidgets {
-    std::array<TClickLabel*, kChartCount> labels{};   // in chart order: lb_t5, lb_t1, lb_xy ... Lb_Flash
+    std::array<TClickLabel*, kChartCount> labels{};  // in chart order: lb_t5, lb_t1, lb_xy ... Lb_Flash
     QTreeView* lv_top = nullptr;
-    QStackedWidget* nb1 = nullptr;               // page 0 "Top", page 1 "Search"
+    QStackedWidget* nb1 = nullptr;  // page 0 "Top", page 1 "Search"
     QProgressBar* pbar = nullptr;
 };
 
@@ -27,7 +27,7 @@ public:
     // charts: the controller whose model lv_top shows; it outlives this view.
     TChartPart(const TChartWidgets& widgets, ChartController* charts, QObject* parent = nullptr);
 
-    TFrm_Wait* Frm_Wait = nullptr;   // the permanent wait window, made at program start
+    TFrm_Wait* Frm_Wait = nullptr;  // the permanent wait window, made at program start
 
     ChartController* Charts() const { return charts_; }
 

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <memory>
 
-namespace Ui { class TFrm_Wait; }
+namespace Ui {
+class TFrm_Wait;
+}
 
 class TFrm_Wait : public QDialog {
     Q_OBJECT
@@ -14,13 +16,14 @@ public:
     explicit TFrm_Wait(QWidget* parent = nullptr);
     ~TFrm_Wait() override;
 
-    void Arm() { finished_ = false; }     // before the worker starts
-    void ShowWhileWorking();              // shows it unless Finish came first; does not wait
-    void Finish();                        // main thread
+    void Arm() { finished_ = false; }  // before the worker starts
+    void ShowWhileWorking();           // shows it unless Finish came first; does not wait
+    void Finish();                     // main thread
 
     std::unique_ptr<Ui::TFrm_Wait> ui;
+
 protected:
-    void reject() override {}             // Escape does not take it down
+    void reject() override {}  // Escape does not take it down
 private:
     bool finished_ = false;
 };

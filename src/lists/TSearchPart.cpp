@@ -23,7 +23,7 @@ std::vector<int> SelectedRows(const QTreeView* view) {
     return rows;
 }
 
-constexpr int kSearchAddressColumn = 3;   // lv_top's search address
+constexpr int kSearchAddressColumn = 3;  // lv_top's search address
 }  // namespace
 
 TSearchPart::TSearchPart(const TSearchWidgets& widgets, SearchController* search, QObject* parent)
@@ -39,13 +39,17 @@ TSearchPart::TSearchPart(const TSearchWidgets& widgets, SearchController* search
         connect(list, &QAbstractItemView::doubleClicked, this, [this] { ChooseSelectedSongs(); });
 }
 
-void TSearchPart::btn_searchClick() { emit searchRequested(w_.edt_search->text()); }
+void TSearchPart::btn_searchClick() {
+    emit searchRequested(w_.edt_search->text());
+}
 
 void TSearchPart::edt_searchKeyUp(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) btn_searchClick();
 }
 
-void TSearchPart::A6Click() { w_.lv_top->selectAll(); }
+void TSearchPart::A6Click() {
+    w_.lv_top->selectAll();
+}
 
 void TSearchPart::U1Click() {
     const std::vector<int> selected = SelectedRows(w_.lv_top);
@@ -72,7 +76,9 @@ std::vector<SongListModel::Entry> TSearchPart::SelectedSongs() const {
     return songs;
 }
 
-void TSearchPart::ChooseSelectedSongs() { emit songsChosen(SelectedSongs(), w_.nb1->currentIndex() != 0); }
+void TSearchPart::ChooseSelectedSongs() {
+    emit songsChosen(SelectedSongs(), w_.nb1->currentIndex() != 0);
+}
 
 bool TSearchPart::eventFilter(QObject* watched, QEvent* e) {
     if (watched == w_.edt_search && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {

@@ -21,7 +21,7 @@ struct TSearchWidgets {
     QPushButton* btn_search = nullptr;
     QTreeView* lv_Search = nullptr;
     QTreeView* lv_top = nullptr;
-    QStackedWidget* nb1 = nullptr;      // page 0 "Top", page 1 "Search"
+    QStackedWidget* nb1 = nullptr;  // page 0 "Top", page 1 "Search"
 };
 
 class TSearchPart : public QObject {
@@ -42,7 +42,7 @@ public:
     void ChooseSelectedSongs();
 
 signals:
-    void searchRequested(const QString& keyword);   // the keyword as typed
+    void searchRequested(const QString& keyword);  // the keyword as typed
     void songsChosen(const std::vector<SongListModel::Entry>& songs, bool fromSearch);
 
 protected:
@@ -50,5 +50,5 @@ protected:
 
 private:
     TSearchWidgets w_;
-    bool enterPressed_ = false;   // an Enter went down in edt_search
+    bool enterPressed_ = false;  // an Enter went down in edt_search
 };

@@ -8,8 +8,7 @@
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes)
-{
+bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -22,8 +21,7 @@ bool WriteAll(int fd, std::string_view bytes)
 }
 
 // A name beside the target that no other writer (thread or process) picks at the same time.
-std::string TemporaryNameFor(const std::string& path)
-{
+std::string TemporaryNameFor(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -31,28 +29,25 @@ std::string TemporaryNameFor(const std::string& path)
     return folder + "." + name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
-bool AllDigits(std::string_view text)
-{
+bool AllDigits(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
 }
 
-} // namespace
+}  // namespace
 
-bool IsAtomicWriteTemporaryName(std::string_view name)
-{
+bool IsAtomicWriteTemporaryName(std::string_view name) {
     if (name.size() < 2 || name.front() != '.') return false;
     const size_t tmp = name.rfind(".tmp");
-    if (tmp == std::string_view::npos || tmp < 2) return false;   // ".NAME" before it, NAME not empty
+    if (tmp == std::string_view::npos || tmp < 2) return false;  // ".NAME" before it, NAME not empty
     const std::string_view number = name.substr(tmp + 4);
     const size_t dash = number.find('-');
     return dash != std::string_view::npos && AllDigits(number.substr(0, dash)) && AllDigits(number.substr(dash + 1));
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access)
-{
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
     // The rename would go through a read-only file as if it were not there.
     struct stat target {};
     if (::stat(path.c_str(), &target) == 0 && (::access(path.c_str(), W_OK) != 0 || (target.st_mode & 0222) == 0))
@@ -61,7 +56,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAc
     int fd = -1;
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
         temp = TemporaryNameFor(path);
-        const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;   // umask applies
+        const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;  // umask applies
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -69,7 +64,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAc
 
     struct stat existing {};
     if (access == FileAccess::Keep && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        ::fchmod(fd, existing.st_mode & 07777);   // keep the permissions the user gave the file
+        ::fchmod(fd, existing.st_mode & 07777);  // keep the permissions the user gave the file
 
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -78,8 +73,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAc
     return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing, size_t maxBytes)
-{
+bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing, size_t maxBytes) {
     if (missing) *missing = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -102,7 +96,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing, s
             return false;
         }
         if (n == 0) break;
-        if (static_cast<size_t>(n) > maxBytes - data.size()) {   // it grew while being read
+        if (static_cast<size_t>(n) > maxBytes - data.size()) {  // it grew while being read
             ::close(fd);
             return false;
         }

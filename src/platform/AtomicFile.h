@@ -22,5 +22,4 @@ bool IsAtomicWriteTemporaryName(std::string_view name);
 // The whole file. False when the path names no readable regular file (missing, a folder,
 // no permission) or the file holds more than maxBytes (then nothing beyond maxBytes is read);
 // `missing` tells whether it simply does not exist.
-bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing = nullptr,
-                   size_t maxBytes = SIZE_MAX);
+bool ReadWholeFile(const std::string& path, std::string& bytes, bool* missing = nullptr, size_t maxBytes = SIZE_MAX);

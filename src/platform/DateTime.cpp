@@ -10,8 +10,7 @@ namespace {
 constexpr long long kMsPerDay = 86'400'000;
 
 // Days from 1970-01-01 of a proleptic Gregorian date, and back (H. Hinnant's civil algorithms).
-long long DaysFromCivil(long long y, unsigned m, unsigned d)
-{
+long long DaysFromCivil(long long y, unsigned m, unsigned d) {
     y -= m <= 2;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -20,8 +19,7 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d)
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-void CivilFromDays(long long z, int& y, int& m, int& d)
-{
+void CivilFromDays(long long z, int& y, int& m, int& d) {
     z += 719468;
     const long long era = (z >= 0 ? z : z - 146096) / 146097;
     const unsigned doe = static_cast<unsigned>(z - era * 146097);
@@ -33,19 +31,19 @@ void CivilFromDays(long long z, int& y, int& m, int& d)
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
 
-const long long kEpochShift = DaysFromCivil(1899, 12, 30);   // our day 0 in days from 1970
+const long long kEpochShift = DaysFromCivil(1899, 12, 30);  // our day 0 in days from 1970
 
-TDateTime Encode(int y, int m, int d, int h, int n, int s, int ms)
-{
+TDateTime Encode(int y, int m, int d, int h, int n, int s, int ms) {
     const long long day = DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) - kEpochShift;
     return static_cast<double>(day) + (((h * 60 + n) * 60 + s) * 1000.0 + ms) / kMsPerDay;
 }
 
-struct Parts { int y, m, d, h, n, s, ms; };
+struct Parts {
+    int y, m, d, h, n, s, ms;
+};
 
-Parts Decode(TDateTime t)
-{
-    const long long total = std::llround(t * kMsPerDay);   // to the millisecond, so 23:59:59.9999 is no trap
+Parts Decode(TDateTime t) {
+    const long long total = std::llround(t * kMsPerDay);  // to the millisecond, so 23:59:59.9999 is no trap
     long long day = total / kMsPerDay;
     long long rest = total % kMsPerDay;
     if (rest < 0) {
@@ -61,16 +59,14 @@ Parts Decode(TDateTime t)
     return p;
 }
 
-int DaysInMonth(int y, int m)
-{
+int DaysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return m == 2 && leap ? 29 : days[m - 1];
 }
 
 // Reads an unsigned number of 1 to maxDigits digits at text[i].
-bool Number(const std::string& text, size_t& i, int maxDigits, int& out)
-{
+bool Number(const std::string& text, size_t& i, int maxDigits, int& out) {
     int digits = 0;
     out = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < maxDigits) {
@@ -80,8 +76,7 @@ bool Number(const std::string& text, size_t& i, int maxDigits, int& out)
     return digits > 0;
 }
 
-bool Expect(const std::string& text, size_t& i, char c)
-{
+bool Expect(const std::string& text, size_t& i, char c) {
     if (i < text.size() && text[i] == c) {
         ++i;
         return true;
@@ -89,36 +84,31 @@ bool Expect(const std::string& text, size_t& i, char c)
     return false;
 }
 
-} // namespace
+}  // namespace
 
-TDateTime Now()
-{
+TDateTime Now() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t secs = system_clock::to_time_t(now);
     const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm local{};
     localtime_r(&secs, &local);
-    return Encode(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec, ms);
+    return Encode(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, ms);
 }
 
-TDateTime DateOf(TDateTime t)
-{
+TDateTime DateOf(TDateTime t) {
     const Parts p = Decode(t);
     return Encode(p.y, p.m, p.d, 0, 0, 0, 0);
 }
 
-std::string FormatLogTime(TDateTime t)
-{
+std::string FormatLogTime(TDateTime t) {
     const Parts p = Decode(t);
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.y, p.m, p.d, p.h, p.n, p.s);
     return buf;
 }
 
-std::string DateTimeToText(TDateTime t)
-{
+std::string DateTimeToText(TDateTime t) {
     const Parts p = Decode(t);
     char buf[48];
     if (p.h == 0 && p.n == 0 && p.s == 0 && p.ms == 0)
@@ -128,8 +118,7 @@ std::string DateTimeToText(TDateTime t)
     return buf;
 }
 
-bool TextToDateTime(const std::string& raw, TDateTime& out)
-{
+bool TextToDateTime(const std::string& raw, TDateTime& out) {
     size_t begin = raw.find_first_not_of(" \t");
     size_t end = raw.find_last_not_of(" \t");
     if (begin == std::string::npos) return false;

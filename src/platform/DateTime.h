@@ -5,8 +5,8 @@
 using TDateTime = double;
 
 TDateTime Now();
-TDateTime DateOf(TDateTime t);                       // midnight of that day
-std::string FormatLogTime(TDateTime t);              // "yyyy-mm-dd hh:nn:ss"
+TDateTime DateOf(TDateTime t);           // midnight of that day
+std::string FormatLogTime(TDateTime t);  // "yyyy-mm-dd hh:nn:ss"
 // The settings form: short date, a blank and long time; the time omitted at exactly midnight.
 std::string DateTimeToText(TDateTime t);
-bool TextToDateTime(const std::string& text, TDateTime& out);   // false when unreadable
+bool TextToDateTime(const std::string& text, TDateTime& out);  // false when unreadable

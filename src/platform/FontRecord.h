@@ -11,15 +11,15 @@ using TColor = int32_t;
 struct TFontRecord {
     std::string Name = "宋体";
     int Size = 9;
-    unsigned Style = 0;                  // TFontStyle bits
+    unsigned Style = 0;  // TFontStyle bits
     TFontPitch Pitch = TFontPitch::fpDefault;
-    TColor Color = 0;                    // clWindowText resolves to black when drawn
-    int Charset = 1;                     // DEFAULT_CHARSET
+    TColor Color = 0;  // clWindowText resolves to black when drawn
+    int Charset = 1;   // DEFAULT_CHARSET
 };
 
 // Colour names ("clBlue", "clWindowText", ...) and character-set names ("GB2312_CHARSET", ...)
 // as the font text form writes them; numbers where no name exists.
 std::string ColorToString(TColor c);
-bool IdentToColor(const std::string& text, TColor& out);        // names and decimal/$hex numbers
+bool IdentToColor(const std::string& text, TColor& out);  // names and decimal/$hex numbers
 std::string CharsetToString(int charset);
 bool IdentToCharset(const std::string& text, int& out);

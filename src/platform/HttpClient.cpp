@@ -16,26 +16,23 @@ constexpr const char* kHtmlCopyAgent = "htmlcopy 0.4b";
 constexpr const char* kIcsAgent = "Mozilla/4.0 (compatible; ICS)";
 constexpr const char* kIcsAccept = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*";
 constexpr long kReceiveBufferBytes = 256 * 1024;
-constexpr long long kMaxReserveBytes = 64LL * 1024 * 1024;   // an announced length is not trusted beyond this
+constexpr long long kMaxReserveBytes = 64LL * 1024 * 1024;  // an announced length is not trusted beyond this
 constexpr int kPollTimeoutMs = 1000;
 // libcurl's time-out may fire a little before the deadline it stands for (its clock is read once
 // per step); a time-out this close to the deadline is the deadline's.
 constexpr std::chrono::milliseconds kDeadlineSlack{100};
 
-void GlobalInitOnce()
-{
+void GlobalInitOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool StartsWithNoCase(const char* line, size_t size, const char* prefix)
-{
+bool StartsWithNoCase(const char* line, size_t size, const char* prefix) {
     const size_t n = std::strlen(prefix);
     return size >= n && strncasecmp(line, prefix, n) == 0;
 }
 
-std::string TrimLine(const char* begin, const char* end)
-{
+std::string TrimLine(const char* begin, const char* end) {
     while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
     while (end > begin && (end[-1] == '\r' || end[-1] == '\n' || end[-1] == ' ' || end[-1] == '\t')) --end;
     return std::string(begin, end);
@@ -43,8 +40,7 @@ std::string TrimLine(const char* begin, const char* end)
 
 // A location taken from a response may carry raw bytes (the service is a GBK peer); libcurl wants
 // them percent-encoded. Everything else of the address stays as it came.
-std::string EscapeRawBytes(const std::string& url)
-{
+std::string EscapeRawBytes(const std::string& url) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(url.size());
@@ -60,26 +56,23 @@ std::string EscapeRawBytes(const std::string& url)
     return out;
 }
 
-std::string TotalTimeText(long totalTimeoutMs)
-{
+std::string TotalTimeText(long totalTimeoutMs) {
     return "no complete answer within the total time-out of " + std::to_string(totalTimeoutMs) + " ms";
 }
 
-bool IsRedirectStatus(int status)
-{
+bool IsRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 }  // namespace
 
 struct HttpClient::Impl {
-    std::mutex multiMutex;   // guards `multi` against Abort/SetHold from other threads
+    std::mutex multiMutex;  // guards `multi` against Abort/SetHold from other threads
     CURLM* multi = nullptr;
     std::atomic<bool> aborted{false};
     std::atomic<bool> hold{false};
 
-    void Wake()
-    {
+    void Wake() {
         std::lock_guard lock(multiMutex);
         if (multi) curl_multi_wakeup(multi);
     }
@@ -100,20 +93,20 @@ struct Exchange {
     bool isRedirect = false;   // known once the headers are complete
     bool refusedData = false;  // onData returned false
     bool paused = false;
-    long long maxBodyBytes = 0;   // 0: no ceiling
-    long long bodyBytes = 0;      // of the final response so far
+    long long maxBodyBytes = 0;  // 0: no ceiling
+    long long bodyBytes = 0;     // of the final response so far
     bool bodyTooLarge = false;
 };
 
-size_t OnHeader(char* line, size_t, size_t size, void* user)
-{
+size_t OnHeader(char* line, size_t, size_t size, void* user) {
     auto& x = *static_cast<Exchange*>(user);
     if (StartsWithNoCase(line, size, "HTTP/")) {
         // A new response begins (an interim 1xx may come first).
         const char* end = line + size;
         const char* p = static_cast<const char*>(std::memchr(line, ' ', size));
         x.status = p ? std::atoi(p + 1) : 0;
-        const char* r = p ? static_cast<const char*>(std::memchr(p + 1, ' ', static_cast<size_t>(end - p - 1))) : nullptr;
+        const char* r =
+            p ? static_cast<const char*>(std::memchr(p + 1, ' ', static_cast<size_t>(end - p - 1))) : nullptr;
         x.reason = r ? TrimLine(r + 1, end) : std::string();
         x.length = -1;
         x.hasLocation = false;
@@ -140,10 +133,9 @@ size_t OnHeader(char* line, size_t, size_t size, void* user)
     return size;
 }
 
-size_t OnBody(char* data, size_t, size_t size, void* user)
-{
+size_t OnBody(char* data, size_t, size_t size, void* user) {
     auto& x = *static_cast<Exchange*>(user);
-    if (x.isRedirect) return size;   // the body of a followed redirect is nobody's business
+    if (x.isRedirect) return size;  // the body of a followed redirect is nobody's business
     if (*x.aborted) return 0;
     if (*x.hold) {
         x.paused = true;
@@ -169,28 +161,24 @@ size_t OnBody(char* data, size_t, size_t size, void* user)
 
 namespace {
 
-std::mutex& ProxyMutex()
-{
+std::mutex& ProxyMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-HttpProxy& ProxySetting()
-{
+HttpProxy& ProxySetting() {
     static HttpProxy proxy;
     return proxy;
 }
 
-HttpProxy CurrentProxy()
-{
+HttpProxy CurrentProxy() {
     std::lock_guard lock(ProxyMutex());
     return ProxySetting();
 }
 
 // The user's proxy for every address (even loopback), or none at all: an empty proxy switches off
 // the environment's, and "*" bypasses whatever remains.
-void UseProxy(CURL* easy, const HttpProxy& proxy)
-{
+void UseProxy(CURL* easy, const HttpProxy& proxy) {
     if (!proxy.use || proxy.host.empty()) {
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
@@ -210,30 +198,28 @@ void UseProxy(CURL* easy, const HttpProxy& proxy)
 
 }  // namespace
 
-void HttpClient::SetProxy(const HttpProxy& proxy)
-{
+void HttpClient::SetProxy(const HttpProxy& proxy) {
     std::lock_guard lock(ProxyMutex());
     ProxySetting() = proxy;
 }
 
-HttpClient::HttpClient() : d(std::make_unique<Impl>()) { GlobalInitOnce(); }
+HttpClient::HttpClient() : d(std::make_unique<Impl>()) {
+    GlobalInitOnce();
+}
 
 HttpClient::~HttpClient() = default;
 
-void HttpClient::Abort()
-{
+void HttpClient::Abort() {
     d->aborted = true;
     d->Wake();
 }
 
-void HttpClient::SetHold(bool hold)
-{
+void HttpClient::SetHold(bool hold) {
     d->hold = hold;
     d->Wake();
 }
 
-HttpResult HttpClient::Perform(const HttpRequest& request)
-{
+HttpResult HttpClient::Perform(const HttpRequest& request) {
     HttpResult result;
     if (d->aborted) {
         result.aborted = true;
@@ -260,8 +246,9 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     UseProxy(easy, CurrentProxy());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);   // followed here, so each location is seen
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, request.agent == HttpRequest::Agent::HtmlCopy ? kHtmlCopyAgent : kIcsAgent);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);  // followed here, so each location is seen
+    curl_easy_setopt(easy, CURLOPT_USERAGENT,
+                     request.agent == HttpRequest::Agent::HtmlCopy ? kHtmlCopyAgent : kIcsAgent);
     curl_slist* headers = nullptr;
     if (request.agent == HttpRequest::Agent::Ics) headers = curl_slist_append(headers, kIcsAccept);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
@@ -293,7 +280,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
         x.bodyBytes = 0;
         if (request.totalTimeoutMs > 0) {
             // Each hop of a redirect chain is a transfer of its own: it gets what is left.
-            const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            const long long left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
                 result.boundHit = HttpResult::Bound::TotalTime;
                 result.error = TotalTimeText(request.totalTimeoutMs);
@@ -311,7 +299,7 @@ HttpResult HttpClient::Perform(const HttpRequest& request)
                 x.paused = true;
             } else if (!d->hold && x.paused) {
                 x.paused = false;
-                curl_easy_pause(easy, CURLPAUSE_CONT);   // may deliver the kept chunk right here
+                curl_easy_pause(easy, CURLPAUSE_CONT);  // may deliver the kept chunk right here
             }
             curl_multi_perform(multi, &running);
             if (!running) break;

@@ -24,7 +24,7 @@ inline constexpr size_t kMaxIniLines = 100000;
 class IniDocument {
 public:
     IniDocument() = default;
-    static IniDocument Load(const std::string& path);   // a missing or unreadable file gives an empty document
+    static IniDocument Load(const std::string& path);  // a missing or unreadable file gives an empty document
     // For a change that is saved back: a missing file gives an empty document, one that exists but
     // cannot be read throws IniWriteError, so it is never replaced by a file of defaults.
     static IniDocument LoadForWrite(const std::string& path);
@@ -65,15 +65,15 @@ private:
     // A section keeps its own lines, and names are indexed, so lookups and appends stay cheap
     // in files with tens of thousands of keys.
     struct Section {
-        std::string name;                                   // as written; "" for the lines before the first section
-        std::string header;                                 // the header line as in the file
-        std::vector<Line> lines;                            // the lines after the header line, as in the file
-        size_t emptyAfter = 0;                              // empty lines after the last of `lines`
-        size_t contentEnd = 0;                              // lines after this one are blank: new keys go here
-        std::unordered_map<std::string, size_t> keys;       // lower-case key name -> first line holding it
+        std::string name;                              // as written; "" for the lines before the first section
+        std::string header;                            // the header line as in the file
+        std::vector<Line> lines;                       // the lines after the header line, as in the file
+        size_t emptyAfter = 0;                         // empty lines after the last of `lines`
+        size_t contentEnd = 0;                         // lines after this one are blank: new keys go here
+        std::unordered_map<std::string, size_t> keys;  // lower-case key name -> first line holding it
         void Index();
     };
-    static std::optional<IniDocument> TryParse(std::string_view bytes);   // nullopt: too many lines
+    static std::optional<IniDocument> TryParse(std::string_view bytes);  // nullopt: too many lines
     const Section* FindSection(std::string_view section) const;
     Section& SectionForWrite(std::string_view section);
     const std::string* FindLine(std::string_view section, std::string_view key) const;
@@ -86,7 +86,7 @@ private:
 
 class IniWriteError : public std::runtime_error {
 public:
-    explicit IniWriteError(const std::string& path);   // "Unable to write to <path>"
+    explicit IniWriteError(const std::string& path);  // "Unable to write to <path>"
 };
 
 // TIniFile-style access: every call opens, reads or rewrites, and closes the file.
@@ -107,6 +107,7 @@ public:
     void WriteFloat(std::string_view section, std::string_view key, double value);
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
+
 private:
     std::string path_;
 };

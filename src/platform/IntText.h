@@ -3,4 +3,4 @@
 // or hexadecimal digits after "$" or "0x". Hexadecimal covers the full 32 bits ("$FFFFFFFF" is -1).
 #include <string_view>
 
-bool TextToInt(std::string_view text, int& out);   // false for anything else, nothing changed
+bool TextToInt(std::string_view text, int& out);  // false for anything else, nothing changed

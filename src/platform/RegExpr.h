@@ -14,7 +14,9 @@
 
 class RegExprBudget;
 
-class RegExprError : public std::runtime_error { using std::runtime_error::runtime_error; };
+class RegExprError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class RegExpr {
 public:
@@ -32,9 +34,10 @@ public:
 
     // Highest group number that captured something in the current match (0 when only the whole match).
     int HighestGroup() const;
-    std::string Group(int n) const;          // empty when the group did not take part
-    size_t MatchPos(int n = 0) const;        // byte offset in the subject; npos when the group did not take part
+    std::string Group(int n) const;    // empty when the group did not take part
+    size_t MatchPos(int n = 0) const;  // byte offset in the subject; npos when the group did not take part
     size_t MatchLen(int n = 0) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

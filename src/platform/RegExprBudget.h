@@ -18,11 +18,12 @@ public:
 
     // Called by RegExpr around each engine call, and by the engine at each match attempt.
     void BeginMatch();
-    bool AttemptAllowed();   // false (and spent from now on) once the allowance is used up
+    bool AttemptAllowed();  // false (and spent from now on) once the allowance is used up
     void EndMatch();
+
 private:
     int64_t allowanceNs_;
-    int64_t usedNs_ = 0;         // by finished engine calls
-    int64_t matchStartNs_ = 0;   // of the engine call under way
+    int64_t usedNs_ = 0;        // by finished engine calls
+    int64_t matchStartNs_ = 0;  // of the engine call under way
     bool spent_ = false;
 };

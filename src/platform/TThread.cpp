@@ -18,8 +18,7 @@ namespace {
 std::atomic<bool> g_mainLoopAlive{false};
 std::atomic<QCoreApplication*> g_watchedApp{nullptr};
 
-void WatchApplication()
-{
+void WatchApplication() {
     QCoreApplication* app = QCoreApplication::instance();
     g_watchedApp = app;
     g_mainLoopAlive = true;
@@ -32,8 +31,7 @@ void WatchApplication()
 // Runs in every QCoreApplication constructor, on the main thread.
 Q_COREAPP_STARTUP_FUNCTION(WatchApplication)
 
-bool MainLoopAlive(QCoreApplication* app)
-{
+bool MainLoopAlive(QCoreApplication* app) {
     return g_mainLoopAlive && g_watchedApp == app && !QCoreApplication::closingDown();
 }
 
@@ -45,33 +43,30 @@ struct PendingCall {
     std::exception_ptr error;
 };
 
-} // namespace
+}  // namespace
 
 TThread::TThread() = default;
 TThread::~TThread() = default;
 
-void TThread::Start()
-{
+void TThread::Start() {
     if (started_.exchange(true)) return;
     std::thread([this] { Run(); }).detach();
 }
 
-void TThread::Run()
-{
+void TThread::Run() {
     try {
         Execute();
-    } catch (const std::exception& e) {   // workers report their own failures; nothing may leave the thread
+    } catch (const std::exception& e) {  // workers report their own failures; nothing may leave the thread
         qWarning("worker thread ended by an error: %s", e.what());
     } catch (...) {
         qWarning("worker thread ended by an unknown error");
     }
-    const bool freeSelf = FreeOnTerminate;   // read first: once finished, an owner may delete us
+    const bool freeSelf = FreeOnTerminate;  // read first: once finished, an owner may delete us
     finished_ = true;
     if (freeSelf) delete this;
 }
 
-bool TThread::Synchronize(const std::function<void()>& fn)
-{
+bool TThread::Synchronize(const std::function<void()>& fn) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return false;
     if (QThread::currentThread() == app->thread()) {
@@ -81,7 +76,7 @@ bool TThread::Synchronize(const std::function<void()>& fn)
     if (!MainLoopAlive(app)) return false;
 
     auto call = std::make_shared<PendingCall>();
-    const std::function<void()>* step = &fn;   // valid while we wait; an abandoned call never touches it
+    const std::function<void()>* step = &fn;  // valid while we wait; an abandoned call never touches it
     const bool posted = QMetaObject::invokeMethod(
         app,
         [call, step] {

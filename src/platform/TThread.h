@@ -14,12 +14,14 @@ public:
     bool Terminated() const { return terminated_; }
     bool FreeOnTerminate = false;
     bool Finished() const { return finished_; }
+
 protected:
     virtual void Execute() = 0;
     // Blocking queued call on the main thread (a direct call when already there). Returns false
     // without running fn when there is no application or it is shutting down. An exception fn
     // throws on the main thread is thrown again here.
     bool Synchronize(const std::function<void()>& fn);
+
 private:
     void Run();
     std::atomic<bool> started_{false};

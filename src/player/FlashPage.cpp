@@ -28,16 +28,15 @@ QStringList TFlashPage::HelperCandidates() {
     // Code runs from these folders only: where `cmake --install` puts the helper (lib/vorlo/ beside
     // the program's bin/), and the build's output folder. Never the folder of the program itself,
     // the working folder or anywhere a download can land.
-    QStringList candidates{QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                           QStringLiteral("/../lib/vorlo/") + kHelperFile)};
+    QStringList candidates{
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib/vorlo/") + kHelperFile)};
 #ifdef VORLO_FLASHVIEW_DIR
     candidates << QDir(QStringLiteral(VORLO_FLASHVIEW_DIR)).filePath(kHelperFile);
 #endif
     return candidates;
 }
 
-TFlashPage::TFlashPage(QWidget* wb1, QObject* parent)
-    : QObject(parent), wb1_(wb1), candidates_(HelperCandidates()) {
+TFlashPage::TFlashPage(QWidget* wb1, QObject* parent) : QObject(parent), wb1_(wb1), candidates_(HelperCandidates()) {
     auto* layout = new QVBoxLayout(wb1_);
     layout->setContentsMargins(0, 0, 0, 0);
 }
@@ -48,8 +47,9 @@ QString TFlashPage::FindHelper(QString& whyNot) const {
         if (!QFileInfo(path).isExecutable()) continue;
         // Whatever is downloaded there could take the helper's name and run as code.
         if (SameFolder(QFileInfo(path).absolutePath(), QString::fromStdString(ConfigInfo.SaveDir))) {
-            whyNot = QStringLiteral("Flash播放组件所在的文件夹也是下载文件夹，为安全起见不运行该组件。"
-                                    "请在设置中换一个下载文件夹。");
+            whyNot = QStringLiteral(
+                "Flash播放组件所在的文件夹也是下载文件夹，为安全起见不运行该组件。"
+                "请在设置中换一个下载文件夹。");
             continue;
         }
         return path;
@@ -115,12 +115,12 @@ void TFlashPage::Fail(const QString& notice) {
 }
 
 void TFlashPage::Close() {
-    delete container_;   // lets go of the helper's window before the helper ends
+    delete container_;  // lets go of the helper's window before the helper ends
     container_ = nullptr;
     if (!helper_) return;
     QProcess* helper = helper_;
     helper_ = nullptr;
-    delete windowWait_;   // its time-out must not end the next helper
+    delete windowWait_;  // its time-out must not end the next helper
     windowWait_ = nullptr;
     helper->disconnect(this);
     if (helper->state() == QProcess::NotRunning) {

@@ -53,6 +53,6 @@ private:
     std::chrono::milliseconds windowTimeout_{20000};
     QProcess* helper_ = nullptr;
     QTimer* windowWait_ = nullptr;
-    QWidget* container_ = nullptr;   // the helper's window, embedded
+    QWidget* container_ = nullptr;  // the helper's window, embedded
     QLabel* notice_ = nullptr;
 };

@@ -17,7 +17,9 @@ constexpr int kFrameInterval = 300;
 constexpr int kLineGap = 5;
 constexpr auto kFormat = QImage::Format_ARGB32_Premultiplied;
 
-TFontRecord FontOrDefault(const std::shared_ptr<TFontRecord>& font) { return font ? *font : TFontRecord{}; }
+TFontRecord FontOrDefault(const std::shared_ptr<TFontRecord>& font) {
+    return font ? *font : TFontRecord{};
+}
 
 TLrcFonts SettingsFonts() {
     return {FontOrDefault(ConfigInfo.LrcFont1), FontOrDefault(ConfigInfo.LrcFont2), FontOrDefault(ConfigInfo.LrcFont3)};
@@ -33,7 +35,7 @@ QImage WhiteImage(QSize size) {
 
 TLyricsView::TLyricsView(const TLrc& lrc, QWidget* box, Clock clock, QObject* parent)
     : QObject(parent), lrc_(lrc), box_(box), clock_(std::move(clock)), fontSource_(&SettingsFonts) {
-    frameTimer_.setSingleShot(true);   // frames never overlap: the next is timed after this one is drawn
+    frameTimer_.setSingleShot(true);  // frames never overlap: the next is timed after this one is drawn
     frameTimer_.setInterval(kFrameInterval);
     connect(&frameTimer_, &QTimer::timeout, this, &TLyricsView::Tick);
     if (box_) box_->installEventFilter(this);
@@ -43,9 +45,13 @@ TLyricsView::~TLyricsView() {
     if (box_) box_->removeEventFilter(this);
 }
 
-void TLyricsView::SetFontSource(FontSource source) { fontSource_ = std::move(source); }
+void TLyricsView::SetFontSource(FontSource source) {
+    fontSource_ = std::move(source);
+}
 
-QSize TLyricsView::BoxSize() const { return box_ ? box_->size() : QSize(areaWidth_, areaHeight_); }
+QSize TLyricsView::BoxSize() const {
+    return box_ ? box_->size() : QSize(areaWidth_, areaHeight_);
+}
 
 void TLyricsView::StartOnBox() {
     // A song started while the play tab is hidden (a finished download playing by itself) sees
@@ -67,9 +73,13 @@ void TLyricsView::PaintWhite() {
     if (box_) box_->update();
 }
 
-void TLyricsView::SetAreaWidth(int width) { areaWidth_ = std::max(width, 0); }
+void TLyricsView::SetAreaWidth(int width) {
+    areaWidth_ = std::max(width, 0);
+}
 
-void TLyricsView::SetAreaHeight(int height) { areaHeight_ = std::max(height, 0); }
+void TLyricsView::SetAreaHeight(int height) {
+    areaHeight_ = std::max(height, 0);
+}
 
 void TLyricsView::SetCanvas() {
     back_ = WhiteImage(QSize(areaWidth_, areaHeight_));
@@ -134,15 +144,14 @@ int TLyricsView::FindLine(int64_t t) const {
 
 QColor TLyricsView::FadeColor(int64_t t, const QColor& from, const QColor& to) const {
     const int i = currentLine_;
-    if (i + 1 >= lrc_.LineCount()) return to;   // the last line has no span to fade over
+    if (i + 1 >= lrc_.LineCount()) return to;  // the last line has no span to fade over
     const double span = double(lrc_.ShownAt(i + 1) - lrc_.ShownAt(i));
     const double elapsed = double(t - lrc_.ShownAt(i));
     auto channel = [&](int a, int b) {
         const double v = a + elapsed * (b - a) / span;
         return v < 0 || v > 255 ? b : static_cast<int>(v);
     };
-    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()),
-                  channel(from.blue(), to.blue()));
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
 }
 
 void TLyricsView::Render(int64_t t) {
@@ -173,15 +182,17 @@ void TLyricsView::Render(int64_t t) {
     if (frame_.isNull()) return;
     QPainter p(&frame_);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    if (back_.size() == frame_.size()) p.drawImage(0, 0, back_);
-    else p.fillRect(frame_.rect(), Qt::white);
+    if (back_.size() == frame_.size())
+        p.drawImage(0, 0, back_);
+    else
+        p.fillRect(frame_.rect(), Qt::white);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     int y = static_cast<int>(scrollY_);
     for (int i = 0; i < count && y < areaHeight_; ++i) {
         const TLyricsSlot slot = i == currentLine_ ? PlayingSlot : i < currentLine_ ? PlayedSlot : UnplayedSlot;
         const int height = texts_.Height(slot);
-        if (y + height > 0) {   // lines outside the area are only counted, not drawn
+        if (y + height > 0) {  // lines outside the area are only counted, not drawn
             int width = 0;
             const QStaticText& text = texts_.Line(slot, i, lrc_.Lines()[i].Text, width);
             p.setFont(font[slot]);
@@ -217,8 +228,7 @@ bool TLyricsView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::Resize) FormResize();
-    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && centreWhenShown_ &&
-        box_->isVisible()) {
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Show) && centreWhenShown_ && box_->isVisible()) {
         centreWhenShown_ = false;
         const double shift = areaHeight_ / 2 - origin_;
         origin_ += shift;

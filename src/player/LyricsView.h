@@ -67,8 +67,8 @@ public:
     double ScrollY() const { return scrollY_; }
     int AreaWidth() const { return areaWidth_; }
     int AreaHeight() const { return areaHeight_; }
-    const QImage& Frame() const { return frame_; }       // the last frame composed
-    const QImage& Picture() const { return shown_; }     // what the box shows
+    const QImage& Frame() const { return frame_; }    // the last frame composed
+    const QImage& Picture() const { return shown_; }  // what the box shows
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,11 +87,11 @@ private:
 
     QImage frame_, back_, shown_;
     int areaWidth_ = 0, areaHeight_ = 0;
-    double origin_ = 0;    // where the first line's top stands before the first line's time
-    double scrollY_ = 0;   // top of the first line in the last frame
+    double origin_ = 0;   // where the first line's top stands before the first line's time
+    double scrollY_ = 0;  // top of the first line in the last frame
     int currentLine_ = -1;
     bool running_ = false;
-    bool centreWhenShown_ = false;   // started on a hidden box: take the middle again once shown
+    bool centreWhenShown_ = false;  // started on a hidden box: take the middle again once shown
     bool finished_ = true;
     uint64_t startedRevision_ = 0;
 };

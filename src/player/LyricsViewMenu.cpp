@@ -15,9 +15,13 @@ void TLyricsMenu::pm2Popup(QAction* S3, QAction* D2, QAction* A3) {
         if (item) item->setEnabled(loaded);
 }
 
-void TLyricsMenu::D2Click() { AskAndShift(Shift::Delay); }
+void TLyricsMenu::D2Click() {
+    AskAndShift(Shift::Delay);
+}
 
-void TLyricsMenu::A3Click() { AskAndShift(Shift::Advance); }
+void TLyricsMenu::A3Click() {
+    AskAndShift(Shift::Advance);
+}
 
 void TLyricsMenu::AskAndShift(Shift shift) {
     QString text = QStringLiteral("300");
@@ -31,6 +35,8 @@ void TLyricsMenu::AskAndShift(Shift shift) {
     if (!lrc_.IsLoaded()) return;
     // A negative amount becomes a very large one, which moves no line.
     const auto unsignedAmount = static_cast<uint32_t>(*amount);
-    if (shift == Shift::Delay) lrc_.Delay(unsignedAmount);
-    else lrc_.Advance(unsignedAmount);
+    if (shift == Shift::Delay)
+        lrc_.Delay(unsignedAmount);
+    else
+        lrc_.Advance(unsignedAmount);
 }

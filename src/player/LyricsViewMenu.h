@@ -14,8 +14,8 @@ public:
 
     // Each time pm2 opens: S3 ("保存并关联歌词(&S)"), D2 and A3 enabled only for loaded lyrics.
     void pm2Popup(QAction* S3, QAction* D2, QAction* A3);
-    void D2Click();   // "歌词整体延时(&D)..."
-    void A3Click();   // "歌词整体提前(&A)..."
+    void D2Click();  // "歌词整体延时(&D)..."
+    void A3Click();  // "歌词整体提前(&A)..."
 
 private:
     enum class Shift { Delay, Advance };

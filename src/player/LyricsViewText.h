@@ -25,7 +25,7 @@ public:
 private:
     struct Entry {
         QStaticText text;
-        int width = -1;   // -1: not laid out yet
+        int width = -1;  // -1: not laid out yet
     };
     struct Slot {
         QFont font;

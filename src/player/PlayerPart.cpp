@@ -16,7 +16,8 @@
 TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, std::function<TDeleteChoice()> confirmDelete, QObject* parent)
     : QObject(parent), w_(widgets), confirmDelete_(std::move(confirmDelete)) {
     w_.lv_list->setModel(&Core.PlayList);
-    view_ = new TLyricsView(Core.Lrc, w_.pb2, [this] { return Core.LyricsClock(); }, this);
+    view_ = new TLyricsView(
+        Core.Lrc, w_.pb2, [this] { return Core.LyricsClock(); }, this);
     flash_ = new TFlashPage(w_.wb1, this);
     // The Flash helper lives only while its page is shown.
     connect(w_.pgc1, &QTabWidget::currentChanged, this, [this] {

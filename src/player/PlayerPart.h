@@ -19,12 +19,12 @@ class PositionBarSeek;
 struct TPlayerWidgets {
     QTreeView* lv_list = nullptr;
     QProgressBar* pb1 = nullptr;
-    QWidget* pb2 = nullptr;           // the lyrics box
+    QWidget* pb2 = nullptr;  // the lyrics box
     QAbstractButton* btn_loop = nullptr;
     QAbstractButton* btn_ran = nullptr;
     QTabWidget* pgc1 = nullptr;
-    QWidget* flashPage = nullptr;     // the page "Flash播放" of pgc1
-    QWidget* wb1 = nullptr;           // where the Flash view goes
+    QWidget* flashPage = nullptr;  // the page "Flash播放" of pgc1
+    QWidget* wb1 = nullptr;        // where the Flash view goes
     QWidget* dialogParent = nullptr;
 };
 
@@ -39,8 +39,7 @@ public:
     using SongId = PlaybackController::SongId;
 
     // confirmDelete shows the delete dialog Frm_del modally.
-    TPlayerPart(const TPlayerWidgets& widgets, std::function<TDeleteChoice()> confirmDelete,
-                QObject* parent = nullptr);
+    TPlayerPart(const TPlayerWidgets& widgets, std::function<TDeleteChoice()> confirmDelete, QObject* parent = nullptr);
     ~TPlayerPart() override;
 
     PlaybackController Core;

@@ -19,21 +19,21 @@ int PositionBarSeek::ValueAt(const QProgressBar* bar, int x) {
 bool PositionBarSeek::eventFilter(QObject* watched, QEvent* event) {
     if (watched != bar_ || bar_->maximum() <= bar_->minimum()) return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress) dragging_ = mouse->button() == Qt::LeftButton;
-        if (!dragging_) return false;
-        const int value = ValueAt(bar_, qRound(mouse->position().x()));
-        bar_->setValue(value);
-        if (event->type() == QEvent::MouseButtonRelease) {
-            dragging_ = false;
-            emit seekRequested(value);
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (event->type() == QEvent::MouseButtonPress) dragging_ = mouse->button() == Qt::LeftButton;
+            if (!dragging_) return false;
+            const int value = ValueAt(bar_, qRound(mouse->position().x()));
+            bar_->setValue(value);
+            if (event->type() == QEvent::MouseButtonRelease) {
+                dragging_ = false;
+                emit seekRequested(value);
+            }
+            return true;
         }
-        return true;
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }

@@ -54,7 +54,7 @@ Outcome RunWithDeadline(std::function<Outcome()> work) {
             --g_pending;
             handoff->done.notify_all();
         }).detach();
-    } catch (const std::system_error&) {   // no thread to be had
+    } catch (const std::system_error&) {  // no thread to be had
         --g_pending;
         return {};
     }
@@ -71,8 +71,8 @@ public:
             handle_ = nullptr;
             return;
         }
-        ready_ = snd_mixer_attach(handle_, "default") >= 0 && snd_mixer_selem_register(handle_, nullptr, nullptr) >= 0 &&
-                 snd_mixer_load(handle_) >= 0;
+        ready_ = snd_mixer_attach(handle_, "default") >= 0 &&
+                 snd_mixer_selem_register(handle_, nullptr, nullptr) >= 0 && snd_mixer_load(handle_) >= 0;
     }
     ~Mixer() {
         if (handle_) snd_mixer_close(handle_);
@@ -100,10 +100,14 @@ private:
         static constexpr const char* wave[] = {"PCM", "Master"};
         static constexpr const char* synthesizer[] = {"Synth"};
         switch (line) {
-        case MixerLine::Speakers: return speakers;
-        case MixerLine::Microphone: return microphone;
-        case MixerLine::WaveOut: return wave;
-        case MixerLine::Synthesizer: return synthesizer;
+            case MixerLine::Speakers:
+                return speakers;
+            case MixerLine::Microphone:
+                return microphone;
+            case MixerLine::WaveOut:
+                return wave;
+            case MixerLine::Synthesizer:
+                return synthesizer;
         }
         return {};
     }
@@ -151,11 +155,15 @@ Outcome WriteMute(MixerLine line, bool mute) {
 
 const char* MixerStatusText(MixerStatus status) {
     switch (status) {
-    case MixerStatus::GetLineInfoError: return "GetLineInfo Error";
-    case MixerStatus::GetControlDetailsError: return "GetControlDetails Error";
-    case MixerStatus::SetControlDetailsError: return "SetControlDetails Error";
-    case MixerStatus::Ok:
-    case MixerStatus::GaveUp: break;
+        case MixerStatus::GetLineInfoError:
+            return "GetLineInfo Error";
+        case MixerStatus::GetControlDetailsError:
+            return "GetControlDetails Error";
+        case MixerStatus::SetControlDetailsError:
+            return "SetControlDetails Error";
+        case MixerStatus::Ok:
+        case MixerStatus::GaveUp:
+            break;
     }
     return "";
 }

@@ -9,10 +9,10 @@ enum class MixerLine : uint8_t { Speakers = 0, Microphone = 1, WaveOut = 2, Synt
 
 enum class MixerStatus {
     Ok,
-    GaveUp,                   // no mixer, no such line, or no answer in time: nothing to tell the user
-    GetLineInfoError,         // the line has no volume (or mute) control
-    GetControlDetailsError,   // reading the value failed
-    SetControlDetailsError,   // writing the value failed
+    GaveUp,                  // no mixer, no such line, or no answer in time: nothing to tell the user
+    GetLineInfoError,        // the line has no volume (or mute) control
+    GetControlDetailsError,  // reading the value failed
+    SetControlDetailsError,  // writing the value failed
 };
 
 // The message shown for a status; empty for Ok and GaveUp.

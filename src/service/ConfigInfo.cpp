@@ -15,16 +15,14 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string WithSlash(std::string dir) {
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
+    if (dir.empty() || dir.back() != '/') dir += '/';
     return dir;
 }
 
 std::string ExecutableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return {};
+    if (ec) return {};
     return WithSlash(exe.parent_path().string());
 }
 
@@ -53,8 +51,7 @@ std::string& AppDirValue() {
 
 std::string ProgramFolder() {
     std::string exeDir = ExecutableFolder();
-    if (!exeDir.empty() && access(exeDir.c_str(), W_OK) == 0)
-        return exeDir;
+    if (!exeDir.empty() && access(exeDir.c_str(), W_OK) == 0) return exeDir;
     return UserDataFolder();
 }
 
@@ -71,8 +68,7 @@ std::string DefaultSaveDir() {
     std::error_code ec;
     if (!music.empty()) {
         fs::create_directories(music, ec);
-        if (fs::is_directory(music, ec))
-            return WithSlash(music);
+        if (fs::is_directory(music, ec)) return WithSlash(music);
     }
     const char* home = std::getenv("HOME");
     return WithSlash(home && *home ? home : "/");

@@ -49,7 +49,7 @@ extern TConfigInfo ConfigInfo;
 // absolute one; else ~/.local/share), created; ends in "/".
 std::string ProgramFolder();
 const std::string& AppDir();
-void SetAppDir(const std::string& dir);   // tests point it at a temporary folder
+void SetAppDir(const std::string& dir);  // tests point it at a temporary folder
 // The save folder when the settings name none, with a trailing "/": the user's music folder, created
 // when missing, else the home folder. Never AppDir, so a song cannot land among the program's own files.
 std::string DefaultSaveDir();

@@ -19,41 +19,42 @@ struct VersionNote {
     uint32_t nameSize;
     uint32_t descSize;
     uint32_t type;
-    char name[8];   // "VORLO" and its NUL, padded to 4 bytes
+    char name[8];  // "VORLO" and its NUL, padded to 4 bytes
     uint32_t desc[11];
 };
 
 constexpr uint32_t kFileVersionMS = (VORLO_VERSION_MAJOR << 16) | VORLO_VERSION_MINOR;
 constexpr uint32_t kFileVersionLS = VORLO_VERSION_PATCH << 16;
 
-__attribute__((section(".note.vorlo"), used, aligned(4)))
-const VersionNote kVersionNote = {
-    sizeof kVersionNoteName, sizeof(uint32_t) * 11, kVersionNoteType, "VORLO",
+__attribute__((section(".note.vorlo"), used, aligned(4))) const VersionNote kVersionNote = {
+    sizeof kVersionNoteName,
+    sizeof(uint32_t) * 11,
+    kVersionNoteType,
+    "VORLO",
     {
-        0xFEEF04BDu,      // signature
-        0x00010000u,      // structure version
-        kFileVersionMS, kFileVersionLS,
-        kFileVersionMS, kFileVersionLS,   // product version = file version
-        0x3Fu,            // flags mask
-        0u,               // flags
-        0u,               // operating system: none of the Windows values applies
-        1u,               // file type: application
-        0u,               // file subtype
+        0xFEEF04BDu,                                                     // signature
+        0x00010000u,                                                     // structure version
+        kFileVersionMS, kFileVersionLS, kFileVersionMS, kFileVersionLS,  // product version = file version
+        0x3Fu,                                                           // flags mask
+        0u,                                                              // flags
+        0u,  // operating system: none of the Windows values applies
+        1u,  // file type: application
+        0u,  // file subtype
     }};
 
 constexpr size_t kMaxNoteSectionBytes = 1 << 20;
 
 template <class T>
-bool ReadAt(std::ifstream& in, uint64_t offset, T& out)
-{
+bool ReadAt(std::ifstream& in, uint64_t offset, T& out) {
     in.seekg(static_cast<std::streamoff>(offset));
     return static_cast<bool>(in.read(reinterpret_cast<char*>(&out), sizeof out));
 }
 
-uint64_t AlignUp(uint64_t n, uint64_t alignment) { return (n + alignment - 1) / alignment * alignment; }
+uint64_t AlignUp(uint64_t n, uint64_t alignment) {
+    return (n + alignment - 1) / alignment * alignment;
+}
 
-bool FindVersionInNotes(const std::vector<char>& notes, uint64_t alignment, TVersionBlock& block)
-{
+bool FindVersionInNotes(const std::vector<char>& notes, uint64_t alignment, TVersionBlock& block) {
     if (alignment != 8) alignment = 4;
     for (uint64_t pos = 0; pos + 12 <= notes.size();) {
         uint32_t head[3];
@@ -74,8 +75,7 @@ bool FindVersionInNotes(const std::vector<char>& notes, uint64_t alignment, TVer
 }
 
 template <class Ehdr, class Shdr>
-void ReadVersionNote(std::ifstream& in, TVersionBlock& block)
-{
+void ReadVersionNote(std::ifstream& in, TVersionBlock& block) {
     Ehdr header{};
     if (!ReadAt(in, 0, header) || header.e_shentsize != sizeof(Shdr)) return;
     for (unsigned i = 0; i < header.e_shnum; ++i) {
@@ -95,14 +95,15 @@ void ReadVersionNote(std::ifstream& in, TVersionBlock& block)
 
 }  // namespace
 
-void GetFileVersion(const std::string& path, TVersionBlock& block)
-{
+void GetFileVersion(const std::string& path, TVersionBlock& block) {
     std::ifstream in(path, std::ios::binary);
     unsigned char ident[EI_NIDENT] = {};
     if (!in.read(reinterpret_cast<char*>(ident), sizeof ident)) return;
     if (std::memcmp(ident, ELFMAG, SELFMAG) != 0) return;
     const bool hostLittle = std::endian::native == std::endian::little;
     if (ident[EI_DATA] != (hostLittle ? ELFDATA2LSB : ELFDATA2MSB)) return;
-    if (ident[EI_CLASS] == ELFCLASS64) ReadVersionNote<Elf64_Ehdr, Elf64_Shdr>(in, block);
-    else if (ident[EI_CLASS] == ELFCLASS32) ReadVersionNote<Elf32_Ehdr, Elf32_Shdr>(in, block);
+    if (ident[EI_CLASS] == ELFCLASS64)
+        ReadVersionNote<Elf64_Ehdr, Elf64_Shdr>(in, block);
+    else if (ident[EI_CLASS] == ELFCLASS32)
+        ReadVersionNote<Elf32_Ehdr, Elf32_Shdr>(in, block);
 }

@@ -1,7 +1,6 @@
 #include "service/IcsRequest.h"
 
-HttpRequest IcsRequest(const std::string& url, const FetchBounds& bounds)
-{
+HttpRequest IcsRequest(const std::string& url, const FetchBounds& bounds) {
     HttpRequest request;
     request.url = url;
     request.agent = HttpRequest::Agent::Ics;

@@ -2,19 +2,22 @@
 
 #include <random>
 
-std::string SongTypeExtension(int type)
-{
+std::string SongTypeExtension(int type) {
     switch (type) {
-    case stMp3: return ".mp3";
-    case stRm: return ".rm";
-    case stWma: return ".wma";
-    case stFlash: return ".swf";
-    default: return {};
+        case stMp3:
+            return ".mp3";
+        case stRm:
+            return ".rm";
+        case stWma:
+            return ".wma";
+        case stFlash:
+            return ".swf";
+        default:
+            return {};
     }
 }
 
-std::string RandomLetters(int count)
-{
+std::string RandomLetters(int count) {
     if (count < 1) return {};
     // Seeded once per thread from the system's entropy, so two calls in quick succession (two
     // temporary file names) do not repeat each other.

@@ -9,16 +9,16 @@ struct ServiceHosts {
     std::string chart = VORLO_CHART_HOST;
     std::string image = VORLO_IMAGE_HOST;
 };
-ServiceHosts& DefaultHosts();          // the build's hosts; tests may change them
+ServiceHosts& DefaultHosts();  // the build's hosts; tests may change them
 
-std::string BuiltInRulesText(const ServiceHosts& hosts);           // CRLF line ends
+std::string BuiltInRulesText(const ServiceHosts& hosts);                     // CRLF line ends
 void WriteBuiltInRules(const std::string& path, const ServiceHosts& hosts);  // throws IniWriteError
 std::string SearchRowPattern(const ServiceHosts& hosts);
 
 extern const char* const kSingerLinkPattern;
 extern const char* const kNoSingerPattern;
-extern const char* const kSongPagePattern;      // the DownloadUrl line
-extern const char* const kSourceListPattern;    // the Search line
+extern const char* const kSongPagePattern;    // the DownloadUrl line
+extern const char* const kSourceListPattern;  // the Search line
 
 struct ChartRule {
     std::string url;

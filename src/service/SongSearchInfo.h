@@ -29,17 +29,18 @@ class TSongSInfo {
 public:
     int Count() const { return static_cast<int>(rows_.size()); }
     const TSongRow& operator[](int i) const { return rows_[static_cast<size_t>(i)]; }
-    TSongRow Add();                        // appends an empty row and returns it
+    TSongRow Add();  // appends an empty row and returns it
     void Add(TSongRow row) { rows_.push_back(std::move(row)); }
     void Clear() { rows_.clear(); }
     auto begin() const { return rows_.begin(); }
     auto end() const { return rows_.end(); }
+
 private:
     std::vector<TSongRow> rows_;
 };
 
 // rg_type item position <-> SongType: MP3, WMA, RM, Flash.
-SongType SongTypeOfItem(int itemIndex);        // -1 and unknown give stMp3
-int ItemOfSongType(SongType type);             // -1 for a code without an item
+SongType SongTypeOfItem(int itemIndex);  // -1 and unknown give stMp3
+int ItemOfSongType(SongType type);       // -1 for a code without an item
 // "lm=0" style filter of an rg_type item; empty for no item.
 std::string FormatFilterOfItem(int itemIndex);

@@ -5,24 +5,21 @@
 #include "platform/RegExpr.h"
 #include "platform/RegExprBudget.h"
 
-std::string RegexFirstGroup(const std::string& text, const std::string& pattern)
-{
+std::string RegexFirstGroup(const std::string& text, const std::string& pattern) {
     RegExprBudget budget;
     RegExpr re(pattern, RegExpr::Mode::Default, &budget);
     if (re.Exec(text) && re.HighestGroup() >= 1) return re.Group(1);
     return {};
 }
 
-std::string RegexSecondGroup(const std::string& pattern, const std::string& text, RegExprBudget* budget)
-{
+std::string RegexSecondGroup(const std::string& pattern, const std::string& text, RegExprBudget* budget) {
     if (pattern.empty()) return {};
     RegExpr re(pattern, RegExpr::Mode::Default, budget);
     if (re.Exec(text)) return re.Group(2);
     return {};
 }
 
-std::string RegexReplaceAll(const std::string& text, const std::string& pattern, const std::string& replacement)
-{
+std::string RegexReplaceAll(const std::string& text, const std::string& pattern, const std::string& replacement) {
     if (text.empty() || pattern.empty() || replacement.empty()) return {};
     RegExpr re(pattern);
     std::string out;
@@ -37,8 +34,7 @@ std::string RegexReplaceAll(const std::string& text, const std::string& pattern,
     return out;
 }
 
-void CollectAddresses(TSongSearchInfo& row, const std::string& text, const std::string& pattern)
-{
+void CollectAddresses(TSongSearchInfo& row, const std::string& text, const std::string& pattern) {
     RegExprBudget budget;
     RegExpr re(pattern, RegExpr::Mode::Default, &budget);
     for (bool found = re.Exec(text); found; found = re.ExecNext())
@@ -47,8 +43,7 @@ void CollectAddresses(TSongSearchInfo& row, const std::string& text, const std::
 
 bool ParseChartRows(const std::string& pattern, const std::string& page, TSongSInfo& list,
                     const std::string& singerPattern, int linkGroup, int titleGroup, int singerGroup,
-                    RegExprBudget& budget)
-{
+                    RegExprBudget& budget) {
     if (pattern.empty()) return false;
     // The page keeps its case (titles are shown and stored as they stand); the rules match it
     // without regard to case.
@@ -77,19 +72,29 @@ bool ParseChartRows(const std::string& pattern, const std::string& page, TSongSI
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
-bool IsNameIllegal(char c)
-{
+bool IsNameIllegal(char c) {
     switch (c) {
-    case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': return true;
-    default: return false;
+        case '\\':
+        case '/':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+            return true;
+        default:
+            return false;
     }
 }
 
 // <[^<>]+> removed, leftmost first.
-std::string RemoveTags(const std::string& text)
-{
+std::string RemoveTags(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -105,8 +110,7 @@ std::string RemoveTags(const std::string& text)
     return out;
 }
 
-std::string ReplaceEvery(const std::string& text, std::string_view from, std::string_view to)
-{
+std::string ReplaceEvery(const std::string& text, std::string_view from, std::string_view to) {
     std::string out;
     out.reserve(text.size());
     size_t start = 0;
@@ -120,8 +124,7 @@ std::string ReplaceEvery(const std::string& text, std::string_view from, std::st
 }
 
 // (\s+|&nbsp;) -> " ": a run of blanks gives one space, each &nbsp; one of its own.
-std::string FoldBlanks(const std::string& text)
-{
+std::string FoldBlanks(const std::string& text) {
     static constexpr std::string_view kNbsp = "&nbsp;";
     std::string out;
     out.reserve(text.size());
@@ -141,8 +144,7 @@ std::string FoldBlanks(const std::string& text)
 
 }  // namespace
 
-std::string CleanHtmlText(const std::string& text)
-{
+std::string CleanHtmlText(const std::string& text) {
     std::string s = RemoveTags(text);
     for (char& c : s)
         if (IsNameIllegal(c)) c = '_';

@@ -4,8 +4,7 @@
 #include "platform/TextCodec.h"
 #include "service/IcsRequest.h"
 
-std::string FetchPageText(const std::string& url, const FetchBounds& bounds)
-{
+std::string FetchPageText(const std::string& url, const FetchBounds& bounds) {
     if (url.empty()) return {};
     HttpClient client;
     bool documentBegan = false;
@@ -24,18 +23,14 @@ std::string FetchPageText(const std::string& url, const FetchBounds& bounds)
 }
 
 HttpStatusError::HttpStatusError(int status, const std::string& reason)
-    : std::runtime_error(reason + " (" + std::to_string(status) + ")"), Status(status), Reason(reason)
-{
-}
+    : std::runtime_error(reason + " (" + std::to_string(status) + ")"), Status(status), Reason(reason) {}
 
-std::string FetchHttpText(const std::string& url, const FetchBounds& bounds)
-{
+std::string FetchHttpText(const std::string& url, const FetchBounds& bounds) {
     HttpClient client;
     return FetchHttpText(client, url, bounds);
 }
 
-std::string FetchHttpText(HttpClient& client, const std::string& url, const FetchBounds& bounds)
-{
+std::string FetchHttpText(HttpClient& client, const std::string& url, const FetchBounds& bounds) {
     if (url.empty()) return {};
     const HttpResult result = client.Perform(IcsRequest(url, bounds));
     if (result.status >= 400 && result.status != 401 && result.status != 407)

@@ -41,7 +41,7 @@ bool ParseChartRows(const std::string& pattern, const std::string& page, TSongSI
 std::string CleanHtmlText(const std::string& text);
 
 std::string GetTempFolder();
-std::string AppendBackslash(const std::string& path);   // appends "/" here
+std::string AppendBackslash(const std::string& path);  // appends "/" here
 bool DeletePath(const std::string& path, bool toRecycleBin);
 // Something (a file, a folder, a link's target) is at `path`; false for "" and on any error.
 bool FileExists(const std::string& path);

@@ -8,8 +8,7 @@ TClickLabel::TClickLabel(QWidget* parent) : QLabel(parent) {
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked(this);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked(this);
 }
 
 void TClickLabel::mouseMoveEvent(QMouseEvent* event) {

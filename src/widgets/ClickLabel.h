@@ -12,6 +12,7 @@ signals:
     void clicked(TClickLabel* self);
     void mouseMoved(TClickLabel* self);
     void mouseLeft(TClickLabel* self);
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

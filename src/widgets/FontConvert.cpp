@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr uint32_t kSpecialColorMask = 0xFF000000u;   // system colours, clNone, clDefault
+constexpr uint32_t kSpecialColorMask = 0xFF000000u;  // system colours, clNone, clDefault
 
 TColor NamedColor(const char* name) {
     TColor c = 0;
@@ -21,7 +21,7 @@ QFont ToQFont(const TFontRecord& font) {
     if (font.Size > 0)
         q.setPointSize(font.Size);
     else if (font.Size < 0)
-        q.setPixelSize(-font.Size);   // a negative size is a character height in pixels
+        q.setPixelSize(-font.Size);  // a negative size is a character height in pixels
     q.setBold(font.Style & fsBold);
     q.setItalic(font.Style & fsItalic);
     q.setUnderline(font.Style & fsUnderline);

@@ -9,6 +9,7 @@ public:
     void Add(const QIcon& icon) { icons_.append(icon); }
     int Count() const { return static_cast<int>(icons_.size()); }
     QIcon Icon(int index) const { return index >= 0 && index < Count() ? icons_[index] : QIcon(); }
+
 private:
     QList<QIcon> icons_;
 };

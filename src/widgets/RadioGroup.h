@@ -11,10 +11,11 @@ public:
     explicit TRadioGroup(QWidget* parent = nullptr);
     void CollectItems();
     int ItemIndex() const;
-    void SetItemIndex(int index);   // -1, or any index outside the items, clears the selection
+    void SetItemIndex(int index);  // -1, or any index outside the items, clears the selection
     int ItemCount() const;
 signals:
     void ItemIndexChanged(int index);
+
 private:
     QButtonGroup* group_;
 };

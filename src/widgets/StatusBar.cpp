@@ -9,10 +9,10 @@ namespace {
 class OwnerDrawnPanel : public QWidget {
 public:
     OwnerDrawnPanel(TStatusBar* bar, int index) : QWidget(bar), bar_(bar), index_(index) {}
+
 protected:
-    void paintEvent(QPaintEvent*) override {
-        emit bar_->PanelDrawn(index_, QRect(mapTo(bar_, QPoint(0, 0)), size()));
-    }
+    void paintEvent(QPaintEvent*) override { emit bar_->PanelDrawn(index_, QRect(mapTo(bar_, QPoint(0, 0)), size())); }
+
 private:
     TStatusBar* bar_;
     int index_;
@@ -43,8 +43,7 @@ void TStatusBar::AddPanel(int width, bool ownerDrawn) {
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text) {
-    if (auto* label = qobject_cast<QLabel*>(Panel(index)))
-        label->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(Panel(index))) label->setText(text);
 }
 
 QString TStatusBar::PanelText(int index) const {

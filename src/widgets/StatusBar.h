@@ -21,6 +21,7 @@ public:
 signals:
     // The panel's rectangle in the status bar's own coordinates.
     void PanelDrawn(int index, const QRect& rect);
+
 private:
     std::vector<QWidget*> panels_;
 };

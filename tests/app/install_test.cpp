@@ -32,14 +32,16 @@ std::set<std::string> FilesUnder(const fs::path& root) {
 // Read-only for everyone: write bits off, read and search bits on.
 void MakeReadOnly(const fs::path& root) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const fs::perms keep = entry.is_directory() || (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none
-                                   ? fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec
-                                   : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+        const fs::perms keep =
+            entry.is_directory() || (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none
+                ? fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec
+                : fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
         fs::permissions(entry.path(), keep, fs::perm_options::replace);
     }
-    fs::permissions(root, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(root,
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace);
 }
 
@@ -109,7 +111,8 @@ TEST_F(InstallTest, ReadOnlyInstallKeepsFilesInUserDataFolder) {
     const std::set<std::string> installed = FilesUnder(prefix);
     const fs::path user = fs::path(temp.Path()) / "user";
     fs::create_directories(user);
-    fs::permissions(user, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::replace);
+    fs::permissions(user, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::replace);
     const fs::path home = UserFolder(user / "home", asNobody);
     const fs::path data = UserFolder(user / "data", asNobody);
     const fs::path runtime = UserFolder(user / "run", asNobody);
@@ -145,7 +148,7 @@ TEST_F(InstallTest, ReadOnlyInstallKeepsFilesInUserDataFolder) {
     vorlo.waitForFinished(1500);
     EXPECT_EQ(vorlo.state(), QProcess::Running) << vorlo.readAll().toStdString();
 
-    vorlo.terminate();   // the modal wizard cannot be answered from here
+    vorlo.terminate();  // the modal wizard cannot be answered from here
     if (!vorlo.waitForFinished(15000)) {
         vorlo.kill();
         vorlo.waitForFinished(15000);

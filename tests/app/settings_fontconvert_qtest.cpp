@@ -16,8 +16,7 @@ private slots:
         TColor windowText = 0, window = 0;
         QVERIFY(IdentToColor("clWindowText", windowText));
         QCOMPARE(ToQColor(windowText), QColor(Qt::black));
-        if (IdentToColor("clWindow", window))
-            QCOMPARE(ToQColor(window), QColor(Qt::white));
+        if (IdentToColor("clWindow", window)) QCOMPARE(ToQColor(window), QColor(Qt::white));
     }
     void recordToQFont() {
         TFontRecord r;
@@ -42,7 +41,7 @@ private slots:
         f.setStrikeOut(true);
         ApplyQFont(f, r);
         QCOMPARE(r.Name, std::string("Sans"));
-        QCOMPARE(r.Size, 9);   // 12 px at 96 dpi
+        QCOMPARE(r.Size, 9);  // 12 px at 96 dpi
         QCOMPARE(r.Style, unsigned(fsItalic | fsStrikeOut));
         QCOMPARE(r.Pitch, TFontPitch::fpDefault);
         QCOMPARE(r.Color, TColor(0x00FF0000));

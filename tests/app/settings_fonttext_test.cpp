@@ -73,7 +73,7 @@ TEST(FontText, ColourThatDoesNotConvertIsAnError) {
         } catch (const EConvertError& e) {
             EXPECT_EQ(std::string(e.what()), std::string("'") + colour + "' is not a valid integer value");
         }
-        EXPECT_EQ(f.Name, "Arial");           // fields before the colour are applied
+        EXPECT_EQ(f.Name, "Arial");  // fields before the colour are applied
         EXPECT_EQ(f.Color, 0x00112233);
         EXPECT_EQ(f.Charset, 134);
     }
@@ -97,8 +97,7 @@ TEST(StrConvert, AcceptsOnlyWholeNumbers) {
             EXPECT_EQ(std::string(e.what()), std::string("'") + bad + "' is not a valid floating point value");
         }
     }
-    for (const char* bad : {"", "12a", "99999999999", "$", "1.0"})
-        EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
+    for (const char* bad : {"", "12a", "99999999999", "$", "1.0"}) EXPECT_THROW(StrToInt(bad), EConvertError) << bad;
 }
 
 }  // namespace

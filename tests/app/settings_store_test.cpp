@@ -27,8 +27,11 @@ protected:
         std::vector<std::string> lines;
         std::string text = File(), line;
         for (char c : text) {
-            if (c == '\n') { lines.push_back(line); line.clear(); }
-            else if (c != '\r') line += c;
+            if (c == '\n') {
+                lines.push_back(line);
+                line.clear();
+            } else if (c != '\r')
+                line += c;
         }
         if (!line.empty()) lines.push_back(line);
         return lines;
@@ -85,18 +88,34 @@ TEST_F(SettingsStore, FirstSaveWritesSectionsInOrderWithoutLastTime) {
     int item = 0;
     TConfigInfo info = Loaded(item);
     SaveConfig(info, path, 1);
-    std::vector<std::string> expected = {
-        "[Job]", "MaxJob=5", "MinSpeed=5", "MinMp3=3", "MinWma=1", "MinRm=1", "MinFlash=0.2", "MaxTime=30",
-        "[Config]", "Show_Wiz=1", "Default_Type=1", "UpdateTime=5", "SaveDir=" + home.File("Music/"), "Auto_ReName=1",
-        "AutoPlay=1",
-        "[Lrc]", "AutoShowLrc=1", "LrcHeight=200", "LrcWidth=600", "TsNumber=200",
-        "LrcFont1=宋体,12,,0,clWindowText,GB2312_CHARSET", "LrcFont2=宋体,30,,0,clBlue,GB2312_CHARSET",
-        "LrcFont3=宋体,12,,0,clWindowText,GB2312_CHARSET",
-        "[Proxy]", "UseProxy=0"};
+    std::vector<std::string> expected = {"[Job]",
+                                         "MaxJob=5",
+                                         "MinSpeed=5",
+                                         "MinMp3=3",
+                                         "MinWma=1",
+                                         "MinRm=1",
+                                         "MinFlash=0.2",
+                                         "MaxTime=30",
+                                         "[Config]",
+                                         "Show_Wiz=1",
+                                         "Default_Type=1",
+                                         "UpdateTime=5",
+                                         "SaveDir=" + home.File("Music/"),
+                                         "Auto_ReName=1",
+                                         "AutoPlay=1",
+                                         "[Lrc]",
+                                         "AutoShowLrc=1",
+                                         "LrcHeight=200",
+                                         "LrcWidth=600",
+                                         "TsNumber=200",
+                                         "LrcFont1=宋体,12,,0,clWindowText,GB2312_CHARSET",
+                                         "LrcFont2=宋体,30,,0,clBlue,GB2312_CHARSET",
+                                         "LrcFont3=宋体,12,,0,clWindowText,GB2312_CHARSET",
+                                         "[Proxy]",
+                                         "UseProxy=0"};
     std::vector<std::string> lines;
     for (const std::string& l : Lines())
-        if (!l.empty())
-            lines.push_back(l);
+        if (!l.empty()) lines.push_back(l);
     EXPECT_EQ(lines, expected);
 }
 
@@ -120,14 +139,18 @@ TEST_F(SettingsStore, SavedRecordLoadsBackAndKeepsFontObjects) {
     EXPECT_DOUBLE_EQ(info.MinMp3, 2.5);
     EXPECT_FALSE(info.Show_Wiz);
     EXPECT_EQ(info.LrcFont3->Size, 15);
-    EXPECT_EQ(info.LrcFont2, font2);   // the same object, shared with jobs
+    EXPECT_EQ(info.LrcFont2, font2);  // the same object, shared with jobs
     EXPECT_EQ(item, -1);
 }
 
 TEST_F(SettingsStore, DefaultTypeSelectsOnlyBelowFour) {
-    struct Case { const char* stored; int before; int after; };
-    for (Case c : {Case{"2", 0, 2}, Case{"7", 1, 1}, Case{"4", 3, 3}, Case{"-1", 2, -1}, Case{"-5", 2, -1},
-                   Case{"x", 3, 0}}) {
+    struct Case {
+        const char* stored;
+        int before;
+        int after;
+    };
+    for (Case c :
+         {Case{"2", 0, 2}, Case{"7", 1, 1}, Case{"4", 3, 3}, Case{"-1", 2, -1}, Case{"-5", 2, -1}, Case{"x", 3, 0}}) {
         dir.Write("config.ini", std::string("[Config]\nDefault_Type=") + c.stored + "\n");
         int item = c.before;
         Loaded(item);
@@ -136,17 +159,18 @@ TEST_F(SettingsStore, DefaultTypeSelectsOnlyBelowFour) {
 }
 
 TEST_F(SettingsStore, HandWrittenValuesReadAsTheirNumbersAndWriteBackShort) {
-    dir.Write("config.ini", "[Job]\nMinMp3 = 3.0\nMaxJob=$A\nMinSpeed=0x10\nMaxTime=abc\n[Config]\nAutoPlay=2\nShow_Wiz=no\n");
+    dir.Write("config.ini",
+              "[Job]\nMinMp3 = 3.0\nMaxJob=$A\nMinSpeed=0x10\nMaxTime=abc\n[Config]\nAutoPlay=2\nShow_Wiz=no\n");
     int item = 0;
     TConfigInfo info = Loaded(item);
     EXPECT_DOUBLE_EQ(info.MinMp3, 3.0);
     EXPECT_EQ(info.MaxJob, 10);
     EXPECT_EQ(info.MinSpeed, 16);
-    EXPECT_EQ(info.MaxTime, 30);     // unreadable: the default
-    EXPECT_TRUE(info.AutoPlay);      // any non-zero number
-    EXPECT_TRUE(info.Show_Wiz);      // not a number: the default
+    EXPECT_EQ(info.MaxTime, 30);  // unreadable: the default
+    EXPECT_TRUE(info.AutoPlay);   // any non-zero number
+    EXPECT_TRUE(info.Show_Wiz);   // not a number: the default
     SaveConfig(info, path, item);
-    EXPECT_NE(File().find("MinMp3=3\n"), std::string::npos) << File();   // the file's own line ends
+    EXPECT_NE(File().find("MinMp3=3\n"), std::string::npos) << File();  // the file's own line ends
 }
 
 TEST_F(SettingsStore, LastTimeIsWrittenOnlyAfterMoreThanUpdateTimeDays) {
@@ -155,10 +179,10 @@ TEST_F(SettingsStore, LastTimeIsWrittenOnlyAfterMoreThanUpdateTimeDays) {
     int item = 0;
     TConfigInfo info = Loaded(item);
     ASSERT_LT(std::fabs(info.LastTime - (Now() - 5.5)), 0.001);
-    SaveConfig(info, path, item);   // 5 whole days, UpdateTime 5: unchanged
+    SaveConfig(info, path, item);  // 5 whole days, UpdateTime 5: unchanged
     EXPECT_NE(File().find("LastTime=" + DateTimeToText(info.LastTime)), std::string::npos);
 
-    info.LastTime = Now() - 6.5;    // 6 whole days: now is written
+    info.LastTime = Now() - 6.5;  // 6 whole days: now is written
     SaveConfig(info, path, item);
     item = 0;
     TConfigInfo reread = Loaded(item);
@@ -171,11 +195,11 @@ TEST_F(SettingsStore, ProxyKeysAreReadAndWrittenOnlyWithTheirFlags) {
     TConfigInfo info;
     info.Proxy.Host = "kept";
     LoadConfig(info, path, item);
-    EXPECT_EQ(info.Proxy.Host, "kept");     // not read with UseProxy off
+    EXPECT_EQ(info.Proxy.Host, "kept");  // not read with UseProxy off
     EXPECT_EQ(info.Proxy.Port, 0);
     info.Proxy.Host = "new.host";
     SaveConfig(info, path, item);
-    EXPECT_NE(File().find("Host=old.host"), std::string::npos);   // untouched
+    EXPECT_NE(File().find("Host=old.host"), std::string::npos);  // untouched
     EXPECT_NE(File().find("Port=3128"), std::string::npos);
 
     info.Proxy = {true, false, "newuser", "", "new.host", 8081};
@@ -183,7 +207,7 @@ TEST_F(SettingsStore, ProxyKeysAreReadAndWrittenOnlyWithTheirFlags) {
     EXPECT_NE(File().find("Host=new.host"), std::string::npos);
     EXPECT_NE(File().find("Port=8081"), std::string::npos);
     EXPECT_NE(File().find("NeedPwd=0"), std::string::npos);
-    EXPECT_NE(File().find("UserName=old"), std::string::npos);   // NeedPwd off: user kept as it was
+    EXPECT_NE(File().find("UserName=old"), std::string::npos);  // NeedPwd off: user kept as it was
 
     TConfigInfo reread;
     LoadConfig(reread, path, item);
@@ -198,9 +222,9 @@ TEST_F(SettingsStore, ProxyKeysAreReadAndWrittenOnlyWithTheirFlags) {
 TEST_F(SettingsStore, DefaultSaveFolderIsTheMusicFolder) {
     struct Case {
         const char* name;
-        const char* userDirs;   // ~/.config/user-dirs.dirs, or nullptr
-        const char* blocker;    // a plain file at this place in the home folder, or nullptr
-        const char* config;     // config.ini
+        const char* userDirs;  // ~/.config/user-dirs.dirs, or nullptr
+        const char* blocker;   // a plain file at this place in the home folder, or nullptr
+        const char* config;    // config.ini
         std::string expected;
         const char* notCreated;
     };
@@ -214,10 +238,8 @@ TEST_F(SettingsStore, DefaultSaveFolderIsTheMusicFolder) {
     for (const Case& c : cases) {
         std::filesystem::remove_all(home.Path());
         std::filesystem::create_directories(home.Path());
-        if (c.userDirs)
-            home.Write(".config/user-dirs.dirs", c.userDirs);
-        if (c.blocker)
-            home.Write(c.blocker, "not a folder");
+        if (c.userDirs) home.Write(".config/user-dirs.dirs", c.userDirs);
+        if (c.blocker) home.Write(c.blocker, "not a folder");
         dir.Write("config.ini", c.config);
         int item = 0;
         const TConfigInfo info = Loaded(item);
@@ -244,7 +266,7 @@ TEST_F(SettingsStore, PasswordStaysInAPrivateFileWithoutASecretService) {
     EXPECT_NE(File().find("Password=s3cret-口令"), std::string::npos);
     EXPECT_EQ(Mode(), 0600);
 
-    SecretStore::ForgetPassword(path);   // nothing of this run remembered: only the file
+    SecretStore::ForgetPassword(path);  // nothing of this run remembered: only the file
     TConfigInfo reread = Loaded(item);
     EXPECT_EQ(reread.Proxy.UserName, "alice");
     EXPECT_EQ(reread.Proxy.Password, "s3cret-口令");
@@ -298,9 +320,9 @@ TEST_F(SettingsStore, UnconvertibleFontColourStopsTheLoadWithItsText) {
     } catch (const EConvertError& e) {
         EXPECT_STREQ(e.what(), "'notacolour' is not a valid integer value");
     }
-    EXPECT_EQ(info.MaxJob, 9);                 // read before the font
+    EXPECT_EQ(info.MaxJob, 9);  // read before the font
     EXPECT_EQ(info.LrcFont1->Name, "Arial");
-    EXPECT_EQ(info.LrcFont3->Name, "宋体");     // after it: not read
+    EXPECT_EQ(info.LrcFont3->Name, "宋体");  // after it: not read
     EXPECT_FALSE(info.Proxy.UseProxy);
     EXPECT_EQ(item, 1);
 }
@@ -324,14 +346,16 @@ TEST_F(SettingsStore, ReadOnlyOrUnreadableFileIsNeverReplaced) {
     struct Case {
         const char* name;
         std::function<void()> make;
-        int loadedMaxJob;   // a read-only file still reads; the others give the default
+        int loadedMaxJob;  // a read-only file still reads; the others give the default
     };
     const std::string original = "[Job]\r\nMaxJob=3\r\n[Proxy]\r\nHost=proxy.example\r\n";
     const Case cases[] = {
-        {"read-only", [&] {
+        {"read-only",
+         [&] {
              dir.Write("config.ini", original);
              ::chmod(path.c_str(), 0444);
-         }, 3},
+         },
+         3},
         {"a folder", [&] { std::filesystem::create_directory(path); }, 5},
         {"too large to read", [&] { dir.Write("config.ini", original + std::string(5 << 20, ';')); }, 5},
     };
@@ -354,7 +378,9 @@ TEST_F(SettingsStore, ReadOnlyOrUnreadableFileIsNeverReplaced) {
         } else {
             EXPECT_TRUE(std::filesystem::is_directory(path)) << c.name;
         }
-        if (std::string(c.name) == "read-only") { EXPECT_EQ(Mode(), 0444); }
+        if (std::string(c.name) == "read-only") {
+            EXPECT_EQ(Mode(), 0444);
+        }
     }
     std::filesystem::remove_all(path);
 }

@@ -35,8 +35,7 @@ protected:
     // True when some process holds the lock (asked through a separate open file).
     static bool LockHeldElsewhere() {
         int fd = open(InstanceLock::LockPath().c_str(), O_RDWR);
-        if (fd < 0)
-            return false;
+        if (fd < 0) return false;
         const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
         close(fd);
         return held;
@@ -54,7 +53,7 @@ TEST_F(InstanceLockTest, SecondProcessIsRefusedUntilTheFirstEnds) {
         char ok = lock.Acquire() ? '1' : '0';
         (void)!write(toParent[1], &ok, 1);
         char c;
-        (void)!read(toChild[0], &c, 1);   // hold the lock until told to end
+        (void)!read(toChild[0], &c, 1);  // hold the lock until told to end
         _exit(0);
     }
     char ok = 0;
@@ -71,8 +70,7 @@ TEST_F(InstanceLockTest, SecondProcessIsRefusedUntilTheFirstEnds) {
     waitpid(child, nullptr, 0);
     InstanceLock third;
     EXPECT_TRUE(third.Acquire());
-    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
-        close(fd);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
 }
 
 TEST_F(InstanceLockTest, RefusedCopyShowsTheMessageOnly) {
@@ -117,8 +115,7 @@ TEST_F(InstanceLockTest, TheProgramHoldsTheLockWhileItRuns) {
     bool held = false;
     for (int i = 0; i < 600 && !held; ++i) {
         held = LockHeldElsewhere();
-        if (!held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_TRUE(held);
     InstanceLock mine;

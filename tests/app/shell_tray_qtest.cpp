@@ -29,8 +29,7 @@ struct TrayDisplay {
 
     TrayDisplay() {
         int fds[2];
-        if (pipe(fds) != 0)
-            return;
+        if (pipe(fds) != 0) return;
         xvfb.setChildProcessModifier([fd = fds[1]] { fcntl(fd, F_SETFD, 0); });
         xvfb.start("Xvfb", {"-displayfd", QString::number(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
         close(fds[1]);
@@ -39,10 +38,9 @@ struct TrayDisplay {
             return;
         }
         char buf[16] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);   // the server writes its display number when ready
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);  // the server writes its display number when ready
         close(fds[0]);
-        if (n <= 0)
-            return;
+        if (n <= 0) return;
         const QString display = ":" + QString::fromLatin1(buf).trimmed();
         qputenv("DISPLAY", display.toLatin1());
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -51,8 +49,7 @@ struct TrayDisplay {
     ~TrayDisplay() {
         for (QProcess* p : {&trayer, &xvfb}) {
             p->terminate();
-            if (!p->waitForFinished(10000))
-                p->kill();
+            if (!p->waitForFinished(10000)) p->kill();
         }
     }
 };
@@ -76,9 +73,7 @@ private slots:
         f.show();
     }
 
-    void initTestCase() {
-        QVERIFY2(g_display && g_display->ready, "Xvfb is needed (scripts/setup.sh installs it)");
-    }
+    void initTestCase() { QVERIFY2(g_display && g_display->ready, "Xvfb is needed (scripts/setup.sh installs it)"); }
 
     // No tray host: nothing could bring a hidden window back, so it stays minimised on the task bar.
     void withoutATrayHostMinimizeKeepsTheWindow() {
@@ -109,15 +104,15 @@ private slots:
 
         // The balloon carries the title and the two-line text.
         QWidget* balloon = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->inherits("QBalloonTip") && w->isVisible())
-                    balloon = w;
-            return balloon != nullptr;
-        }(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->inherits("QBalloonTip") && w->isVisible()) balloon = w;
+                return balloon != nullptr;
+            }(),
+            10000);
         QStringList texts;
-        for (QLabel* l : balloon->findChildren<QLabel*>())
-            texts << l->text();
+        for (QLabel* l : balloon->findChildren<QLabel*>()) texts << l->text();
         QVERIFY2(texts.contains(QStringLiteral("Vorlo音乐批量下载")), qPrintable(texts.join('|')));
         QVERIFY2(texts.join('|').contains(QStringLiteral("要恢复")), qPrintable(texts.join('|')));
         QVERIFY(texts.join('|').contains(QStringLiteral("显示请双击这里。")));

@@ -41,7 +41,7 @@ namespace {
 // Answers every dialog as told and remembers what was asked.
 struct DialogScript {
     bool confirmAnswer = false;
-    QStringList asked;   // "message: ..." / "confirm: ..."
+    QStringList asked;  // "message: ..." / "confirm: ..."
     DialogScript() {
         Dialogs::SetResponder([this](const Dialogs::Request& r) {
             Dialogs::Answer a;
@@ -81,18 +81,21 @@ class ShellWindowTest : public QObject {
 
 private slots:
     void init() { NewWindow(); }
-    void cleanup() { f.reset(); dir.reset(); }
+    void cleanup() {
+        f.reset();
+        dir.reset();
+    }
 
     void formHasEveryControlUnderItsName() {
         const char* names[] = {
-            "tlb1", "btn_AddDown", "btn_Pause", "btn_DelTask", "btn_Opt", "edt_dir", "btn_Borw", "btnAbout",
-            "pbar", "btn_exit", "pnl1", "grp1", "rg_type", "grp2", "edt_search", "btn_search", "pgc1",
-            "ts_Down", "nb1", "lv_top", "lv_Search", "grp3", "lv_down", "grp6", "mmo1", "ts_Play", "grp4",
-            "lv_list", "pnl3", "pb1", "tlb2", "btn_play", "btn_ps", "btn_st", "btn_prv", "btn_Next",
-            "btn_loop", "btn_ran", "btn_sd", "tbar1", "pnl4", "pbox", "mp1", "pnl2", "grp5", "pb2",
-            "ts_Flash", "wb1", "stat1", "mm1", "mmo2", "pm_down", "pm_job", "pm_list", "pm2", "pm3"};
-        for (const char* name : names)
-            QVERIFY2(f->findChild<QWidget*>(name), name);
+            "tlb1",   "btn_AddDown", "btn_Pause", "btn_DelTask", "btn_Opt",   "edt_dir", "btn_Borw",   "btnAbout",
+            "pbar",   "btn_exit",    "pnl1",      "grp1",        "rg_type",   "grp2",    "edt_search", "btn_search",
+            "pgc1",   "ts_Down",     "nb1",       "lv_top",      "lv_Search", "grp3",    "lv_down",    "grp6",
+            "mmo1",   "ts_Play",     "grp4",      "lv_list",     "pnl3",      "pb1",     "tlb2",       "btn_play",
+            "btn_ps", "btn_st",      "btn_prv",   "btn_Next",    "btn_loop",  "btn_ran", "btn_sd",     "tbar1",
+            "pnl4",   "pbox",        "mp1",       "pnl2",        "grp5",      "pb2",     "ts_Flash",   "wb1",
+            "stat1",  "mm1",         "mmo2",      "pm_down",     "pm_job",    "pm_list", "pm2",        "pm3"};
+        for (const char* name : names) QVERIFY2(f->findChild<QWidget*>(name), name);
         QCOMPARE(f->windowTitle(), QStringLiteral("Vorlo音乐批量下载  Ver:1.0   Beta 3"));
         QCOMPARE(f->Form().pgc1->tabText(1), QStringLiteral(" 音乐播放 "));
         QCOMPARE(f->Form().rg_type->ItemIndex(), 0);
@@ -116,8 +119,7 @@ private slots:
         QCOMPARE(lv->model()->columnCount(), 8);
         QCOMPARE(lv->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("当前下载地址"));
         const int widths[] = {150, 80, 50, 70, 70, 70, 150, 100};
-        for (int i = 0; i < 8; ++i)
-            QCOMPARE(lv->columnWidth(i), widths[i]);
+        for (int i = 0; i < 8; ++i) QCOMPARE(lv->columnWidth(i), widths[i]);
         QCOMPARE(f->Form().lv_top->selectionMode(), QAbstractItemView::ExtendedSelection);
         // The song lists keep their widths over their models (a model set later would reset them).
         QCOMPARE(f->Form().lv_top->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("搜索地址"));
@@ -128,8 +130,7 @@ private slots:
         const std::vector<TClickLabel*> labels = f->ChartLabels();
         QCOMPARE(labels.size(), size_t(10));
         QCOMPARE(labels[9]->text(), QStringLiteral("热门Flash"));
-        for (int n = 0; n < 10; ++n)
-            QCOMPARE(labels[size_t(n)]->Tag(), n);
+        for (int n = 0; n < 10; ++n) QCOMPARE(labels[size_t(n)]->Tag(), n);
 
         // Actions: caption, key and picture.
         QCOMPARE(f->Form().Act_Down->text(), QStringLiteral("添加下载任务(&A)"));
@@ -179,7 +180,10 @@ private slots:
             QVERIFY2(page.find(anchor) != std::string::npos, anchor);
 
         QList<QUrl> opened;
-        f->openUrl = [&](const QUrl& url) { opened << url; return true; };
+        f->openUrl = [&](const QUrl& url) {
+            opened << url;
+            return true;
+        };
         DialogScript dialogs;
         f->Form().Faq->trigger();
         f->Form().K1->trigger();
@@ -199,7 +203,7 @@ private slots:
         QCOMPARE(dialogs.asked.size(), 1);
         QVERIFY2(dialogs.asked[0].contains(HelpPages::HelpFile()), qPrintable(dialogs.asked[0]));
 
-        f->helpFile = [] { return QString(); };   // not installed and no source tree
+        f->helpFile = [] { return QString(); };  // not installed and no source tree
         f->Form().Faq->trigger();
         QCOMPARE(dialogs.asked.size(), 2);
         QVERIFY2(dialogs.asked[1].contains("找不到帮助文件"), qPrintable(dialogs.asked[1]));
@@ -235,8 +239,7 @@ private slots:
         ConfigInfo.UpdateTime = 5;
         ConfigInfo.LastTime = Now() - daysAgo;
         dir->Write("Cache/Top0.ini", "[List]\n");
-        if (top1)
-            dir->Write("Cache/Top1.ini", "[List]\n");
+        if (top1) dir->Write("Cache/Top1.ini", "[List]\n");
         int refreshes = 0;
         bool barOnPanel = false;
         connect(f.get(), &TFrm_Main::startupRefreshDue, this, [&] {
@@ -252,7 +255,10 @@ private slots:
     void startupRunsOnceAfterTheFirstActivation() {
         ConfigInfo.Show_Wiz = true;
         int wizards = 0;
-        f->showWizard = [&] { ++wizards; return false; };
+        f->showWizard = [&] {
+            ++wizards;
+            return false;
+        };
         f->show();
         QVERIFY(f->tmr1.isActive());
         QTRY_COMPARE_WITH_TIMEOUT(wizards, 1, 10000);
@@ -270,7 +276,10 @@ private slots:
         ConfigInfo.Show_Wiz = true;
         int wizards = 0;
         f->networkPresent = [] { return false; };
-        f->showWizard = [&] { ++wizards; return false; };
+        f->showWizard = [&] {
+            ++wizards;
+            return false;
+        };
         f->tmr1Timer();
         QCOMPARE(dialogs.asked, (QStringList{"message: 程序检测到你的电脑未接入互联网,请检查网络设置。",
                                              "confirm: 你确定要退出吗？"}));
@@ -330,7 +339,7 @@ private slots:
         dialogs.confirmAnswer = true;
         QSignalSpy ended(f.get(), &TFrm_Main::Ended);
         const std::string blocker = dir->Write("file", "x");
-        SetAppDir(blocker + "/");   // a folder inside a file: nothing can be written there
+        SetAppDir(blocker + "/");  // a folder inside a file: nothing can be written there
         f->show();
         f->close();
         QCOMPARE(ended.count(), 0);
@@ -354,14 +363,13 @@ private slots:
         Dialogs::SetResponder([&](const Dialogs::Request& r) {
             asked << r.text;
             if (r.kind == Dialogs::Kind::Confirm)
-                f->EndSession();   // the signal comes while the question waits; it is then closed
+                f->EndSession();  // the signal comes while the question waits; it is then closed
             return Dialogs::Answer{};
         });
         QSignalSpy ended(f.get(), &TFrm_Main::Ended);
         f->show();
         f->Form().rg_type->SetItemIndex(2);
-        if (when == "unwritable")
-            SetAppDir(dir->Write("file", "x") + "/");
+        if (when == "unwritable") SetAppDir(dir->Write("file", "x") + "/");
         if (when == "asking")
             f->close();
         else
@@ -532,8 +540,9 @@ private slots:
     }
 
     void unusableSavedValuesLeaveTheDefaults() {
-        dir->Write("config.ini", "[Window]\nLeft=-9000\nTop=0\nWidth=99999\nHeight=400\nSplitter1=1,x\n"
-                                 "Splitter2=10,20\nSplitter3=0,0,0\n");
+        dir->Write("config.ini",
+                   "[Window]\nLeft=-9000\nTop=0\nWidth=99999\nHeight=400\nSplitter1=1,x\n"
+                   "Splitter2=10,20\nSplitter3=0,0,0\n");
         auto w = std::make_unique<TFrm_Main>();
         const std::string appDir = dir->Path();
         w->locateAppDir = [appDir] { return appDir; };
@@ -542,7 +551,7 @@ private slots:
         const QRect screen = w->screen()->availableGeometry();
         QVERIFY2(screen.contains(w->frameGeometry().center()), "centred on the screen");
         QVERIFY(w->width() < 99999);
-        QCOMPARE(w->Form().spl2->sizes(), spl2);   // two sizes for a splitter of three
+        QCOMPARE(w->Form().spl2->sizes(), spl2);  // two sizes for a splitter of three
     }
 
     // A 768-pixel screen at 1.5x scaling leaves 512 logical pixels, less a panel and the title bar.
@@ -561,7 +570,7 @@ private slots:
         TFrm_Wiz wizard(f.get());
         TAboutBox about(f.get());
         TFrm_del deleteDialog(f.get());
-        TFrm_Wait wait(f.get());   // frameless: no button at all
+        TFrm_Wait wait(f.get());  // frameless: no button at all
         const QList<QWidget*> dialogs{&wizard, &about, &deleteDialog, &wait};
         for (QWidget* d : dialogs) {
             d->show();

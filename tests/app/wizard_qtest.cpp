@@ -18,7 +18,7 @@ const QString kFinish = QStringLiteral("完成");
 // Answers every dialog the wizard opens and remembers what was asked.
 struct DialogRecorder {
     QList<Dialogs::Request> requests;
-    QList<Dialogs::Answer> answers;   // used in turn; when none is left: cancel
+    QList<Dialogs::Answer> answers;  // used in turn; when none is left: cancel
     DialogRecorder() {
         Dialogs::SetResponder([this](const Dialogs::Request& r) {
             requests << r;
@@ -29,8 +29,7 @@ struct DialogRecorder {
     QStringList Messages() const {
         QStringList texts;
         for (const auto& r : requests)
-            if (r.kind == Dialogs::Kind::Message)
-                texts << r.text;
+            if (r.kind == Dialogs::Kind::Message) texts << r.text;
         return texts;
     }
 };
@@ -56,10 +55,10 @@ class WizardTest : public QObject {
     // The wizard's controls, found by name as the form names them.
     struct Controls {
         QWidget* w;
-        template <class T> T* get(const char* name) const {
+        template <class T>
+        T* get(const char* name) const {
             T* c = w->findChild<T*>(name);
-            if (!c)
-                qFatal("no control %s", name);
+            if (!c) qFatal("no control %s", name);
             return c;
         }
 #define CONTROL(type, name) type* name = get<type>(#name)
@@ -97,7 +96,9 @@ class WizardTest : public QObject {
 #undef CONTROL
     };
     std::unique_ptr<Controls> controls;
-    const Controls& ui() const { return *controls; }
+    const Controls& ui() const {
+        return *controls;
+    }
     void Open() {
         wiz = std::make_unique<TFrm_Wiz>();
         wiz->WizardAppDir = dir->Path();
@@ -122,12 +123,12 @@ private slots:
         Open();
         QCOMPARE(wiz->windowTitle(), QString("设置向导"));
         QCOMPARE(wiz->size(), QSize(626, 421));
-        QCOMPARE(ui().edt_dir->text().toStdString(), home.File("Music/"));   // the music folder, not the program's
+        QCOMPARE(ui().edt_dir->text().toStdString(), home.File("Music/"));  // the music folder, not the program's
         QCOMPARE(ui().edt_mp3->text(), QString("3.0"));
         QCOMPARE(ui().edt_wma->text(), QString("1.0"));
         QCOMPARE(ui().edt_rm->text(), QString("1.0"));
         QCOMPARE(ui().edt_flash->text(), QString("0.2"));
-        QCOMPARE(ui().se_timeout->value(), 10);   // the default 30 lies above the field's range
+        QCOMPARE(ui().se_timeout->value(), 10);  // the default 30 lies above the field's range
         QCOMPARE(ui().se_up->value(), 5);
         QCOMPARE(ui().se_maxjob->value(), 5);
         QCOMPARE(ui().se_MinSp->value(), 5);
@@ -144,12 +145,18 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("shown");
-        QTest::newRow("UpdateTime 1") << "[Config]\nUpdateTime=1" << "se_up" << 2;
-        QTest::newRow("UpdateTime 99") << "[Config]\nUpdateTime=99" << "se_up" << 30;
-        QTest::newRow("MaxJob 0") << "[Job]\nMaxJob=0" << "se_maxjob" << 1;
-        QTest::newRow("MaxTime 30") << "[Job]\nMaxTime=30" << "se_timeout" << 10;
-        QTest::newRow("MinSpeed 70") << "[Job]\nMinSpeed=70" << "se_MinSp" << 50;
-        QTest::newRow("MinSpeed 20") << "[Job]\nMinSpeed=20" << "se_MinSp" << 20;
+        QTest::newRow("UpdateTime 1") << "[Config]\nUpdateTime=1"
+                                      << "se_up" << 2;
+        QTest::newRow("UpdateTime 99") << "[Config]\nUpdateTime=99"
+                                       << "se_up" << 30;
+        QTest::newRow("MaxJob 0") << "[Job]\nMaxJob=0"
+                                  << "se_maxjob" << 1;
+        QTest::newRow("MaxTime 30") << "[Job]\nMaxTime=30"
+                                    << "se_timeout" << 10;
+        QTest::newRow("MinSpeed 70") << "[Job]\nMinSpeed=70"
+                                     << "se_MinSp" << 50;
+        QTest::newRow("MinSpeed 20") << "[Job]\nMinSpeed=20"
+                                     << "se_MinSp" << 20;
     }
     void storedNumbersAreBroughtIntoRange() {
         QFETCH(QString, line);
@@ -179,7 +186,7 @@ private slots:
         ui().btn2->click();
         QCOMPARE(ui().nb1->currentIndex(), 0);
         QVERIFY(!ui().btn2->isEnabled());
-        QVERIFY(File().empty());   // navigating writes nothing
+        QVERIFY(File().empty());  // navigating writes nothing
     }
 
     void finishWritesANewConfiguration() {
@@ -190,10 +197,9 @@ private slots:
         QVERIFY(!wiz->isVisible());
         QCOMPARE(wiz->result(), int(QDialog::Accepted));
         const std::string f = File();
-        for (const char* line : {"[Job]", "MaxJob=5", "MinSpeed=5", "MinMp3=3", "MinWma=1", "MinRm=1",
-                                 "MinFlash=0.2", "MaxTime=10", "Show_Wiz=1", "UpdateTime=5", "Auto_ReName=1",
-                                 "AutoPlay=1", "AutoShowLrc=1", "LrcFont2=宋体,30,,0,clBlue,GB2312_CHARSET",
-                                 "UseProxy=0"})
+        for (const char* line : {"[Job]", "MaxJob=5", "MinSpeed=5", "MinMp3=3", "MinWma=1", "MinRm=1", "MinFlash=0.2",
+                                 "MaxTime=10", "Show_Wiz=1", "UpdateTime=5", "Auto_ReName=1", "AutoPlay=1",
+                                 "AutoShowLrc=1", "LrcFont2=宋体,30,,0,clBlue,GB2312_CHARSET", "UseProxy=0"})
             QVERIFY2(Has(f, line), line);
         QVERIFY(Has(f, "SaveDir=" + home.File("Music/")));
         QVERIFY(f.find("[Job]") < f.find("[Config]") && f.find("[Config]") < f.find("[Lrc]") &&
@@ -227,7 +233,7 @@ private slots:
 
         Open();
         ui().chk_Wiz->setChecked(false);
-        wiz->close();   // the close box
+        wiz->close();  // the close box
         QVERIFY(!wiz->WizardSaved);
         QCOMPARE(File(), original);
     }
@@ -237,19 +243,59 @@ private slots:
     void numberFieldsTakeTheirCharactersAndEditingKeys_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("start");
-        QTest::addColumn<QString>("keys");   // letters typed; B Backspace, D Delete, L Left, H Home, E End, V paste
+        QTest::addColumn<QString>("keys");  // letters typed; B Backspace, D Delete, L Left, H Home, E End, V paste
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("result");
-        QTest::newRow("letters dropped") << "edt_mp3" << "" << "1a.5x-" << "" << "1.5";
-        QTest::newRow("backspace") << "edt_mp3" << "3.25" << "BB" << "" << "3.";
-        QTest::newRow("home and delete") << "edt_wma" << "12.5" << "HD" << "" << "2.5";
-        QTest::newRow("left, then typing") << "edt_rm" << "1.5" << "L2" << "" << "1.25";
-        QTest::newRow("home, end") << "edt_flash" << "0.2" << "H9E7" << "" << "90.27";
-        QTest::newRow("paste digits") << "edt_mp3" << "1." << "V" << "25" << "1.25";
-        QTest::newRow("paste with a letter") << "edt_mp3" << "1." << "V" << "2x5" << "1.";
-        QTest::newRow("port: no dot, no blank") << "edt_prot" << "" << "80a.8 0" << "" << "8080";
-        QTest::newRow("port: backspace") << "edt_prot" << "8080" << "B" << "" << "808";
-        QTest::newRow("port: paste with a dot") << "edt_prot" << "80" << "V" << "8.0" << "80";
+        QTest::newRow("letters dropped") << "edt_mp3"
+                                         << ""
+                                         << "1a.5x-"
+                                         << ""
+                                         << "1.5";
+        QTest::newRow("backspace") << "edt_mp3"
+                                   << "3.25"
+                                   << "BB"
+                                   << ""
+                                   << "3.";
+        QTest::newRow("home and delete") << "edt_wma"
+                                         << "12.5"
+                                         << "HD"
+                                         << ""
+                                         << "2.5";
+        QTest::newRow("left, then typing") << "edt_rm"
+                                           << "1.5"
+                                           << "L2"
+                                           << ""
+                                           << "1.25";
+        QTest::newRow("home, end") << "edt_flash"
+                                   << "0.2"
+                                   << "H9E7"
+                                   << ""
+                                   << "90.27";
+        QTest::newRow("paste digits") << "edt_mp3"
+                                      << "1."
+                                      << "V"
+                                      << "25"
+                                      << "1.25";
+        QTest::newRow("paste with a letter") << "edt_mp3"
+                                             << "1."
+                                             << "V"
+                                             << "2x5"
+                                             << "1.";
+        QTest::newRow("port: no dot, no blank") << "edt_prot"
+                                                << ""
+                                                << "80a.8 0"
+                                                << ""
+                                                << "8080";
+        QTest::newRow("port: backspace") << "edt_prot"
+                                         << "8080"
+                                         << "B"
+                                         << ""
+                                         << "808";
+        QTest::newRow("port: paste with a dot") << "edt_prot"
+                                                << "80"
+                                                << "V"
+                                                << "8.0"
+                                                << "80";
     }
     void numberFieldsTakeTheirCharactersAndEditingKeys() {
         QFETCH(QString, field);
@@ -261,7 +307,7 @@ private slots:
         ui().chk_proxy->setChecked(true);
         auto* edit = wiz->findChild<QLineEdit*>(field);
         ui().nb1->setCurrentIndex(field == "edt_prot" ? 2 : 1);
-        edit->setText(start);   // the cursor at the end
+        edit->setText(start);  // the cursor at the end
         edit->setFocus();
         QApplication::clipboard()->setText(clipboard);
         const std::map<QChar, std::pair<Qt::Key, Qt::KeyboardModifiers>> editing = {
@@ -298,7 +344,7 @@ private slots:
         QVERIFY(Has(f, "Host=new.host"));
         QVERIFY(Has(f, "Port=8080"));
         QVERIFY(Has(f, "NeedPwd=0"));
-        QVERIFY(Has(f, "UserName=olduser"));   // NeedPwd off: left as it was
+        QVERIFY(Has(f, "UserName=olduser"));  // NeedPwd off: left as it was
     }
 
     void authenticationFieldsAndThePassword() {
@@ -313,7 +359,7 @@ private slots:
         ui().btn3->click();
         QVERIFY(wiz->WizardSaved);
         std::string f = File();
-        QVERIFY(Has(f, "Port=8080"));   // the leading zero goes
+        QVERIFY(Has(f, "Port=8080"));  // the leading zero goes
         // No secret service took it: the file keeps it, readable by its owner only.
         QVERIFY(Has(f, "Password=new-secret"));
         QVERIFY(f.find("old-") == std::string::npos);
@@ -337,11 +383,26 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("writtenBefore");
         QTest::addColumn<QString>("notWritten");
-        QTest::newRow("dot") << "edt_wma" << "." << "'.' is not a valid floating point value" << "MinMp3=3" << "MinWma";
-        QTest::newRow("empty") << "edt_mp3" << "" << "'' is not a valid floating point value" << "MinSpeed=5" << "MinMp3";
-        QTest::newRow("two dots") << "edt_flash" << "1.2.3" << "'1.2.3' is not a valid floating point value"
-                                  << "MinRm=1" << "MaxTime";
-        QTest::newRow("empty port") << "edt_prot" << "" << "'' is not a valid integer value" << "Host=" << "NeedPwd";
+        QTest::newRow("dot") << "edt_wma"
+                             << "."
+                             << "'.' is not a valid floating point value"
+                             << "MinMp3=3"
+                             << "MinWma";
+        QTest::newRow("empty") << "edt_mp3"
+                               << ""
+                               << "'' is not a valid floating point value"
+                               << "MinSpeed=5"
+                               << "MinMp3";
+        QTest::newRow("two dots") << "edt_flash"
+                                  << "1.2.3"
+                                  << "'1.2.3' is not a valid floating point value"
+                                  << "MinRm=1"
+                                  << "MaxTime";
+        QTest::newRow("empty port") << "edt_prot"
+                                    << ""
+                                    << "'' is not a valid integer value"
+                                    << "Host="
+                                    << "NeedPwd";
     }
     void conversionErrorKeepsTheWizardOpen() {
         QFETCH(QString, field);
@@ -364,7 +425,7 @@ private slots:
         QVERIFY2(f.find(notWritten.toStdString()) == std::string::npos, f.c_str());
 
         wiz->findChild<QLineEdit*>(field)->setText(field == "edt_prot" ? "8080" : "0.5");
-        ui().btn3->click();   // mended, it finishes
+        ui().btn3->click();  // mended, it finishes
         QVERIFY(wiz->WizardSaved);
     }
 
@@ -378,7 +439,8 @@ private slots:
         controls.reset(new Controls{wiz.get()});
         GoToLastPage();
         ui().btn3->click();
-        QCOMPARE(dialogs.Messages(), QStringList{QString::fromStdString("Unable to write to " + unwritable + "config.ini")});
+        QCOMPARE(dialogs.Messages(),
+                 QStringList{QString::fromStdString("Unable to write to " + unwritable + "config.ini")});
         QVERIFY(wiz->isVisible());
         QVERIFY(!wiz->WizardSaved);
     }
@@ -404,14 +466,13 @@ private slots:
         wiz->findChild<QPushButton*>("btn5")->click();
 
         QList<Dialogs::Kind> kinds;
-        for (const auto& r : dialogs.requests)
-            kinds << r.kind;
+        for (const auto& r : dialogs.requests) kinds << r.kind;
         QCOMPARE(kinds, (QList<Dialogs::Kind>{Dialogs::Kind::Font, Dialogs::Kind::Colour, Dialogs::Kind::Font,
-                                               Dialogs::Kind::Colour, Dialogs::Kind::Font}));
+                                              Dialogs::Kind::Colour, Dialogs::Kind::Font}));
         QCOMPARE(dialogs.requests[0].font.family(), QString("MS Sans Serif"));
         QCOMPARE(dialogs.requests[0].font.pixelSize(), 11);
-        QCOMPARE(dialogs.requests[1].colour, QColor(Qt::blue));   // the field's clBlue
-        QCOMPARE(dialogs.requests[2].font, font.font);            // the font chosen last
+        QCOMPARE(dialogs.requests[1].colour, QColor(Qt::blue));  // the field's clBlue
+        QCOMPARE(dialogs.requests[2].font, font.font);           // the font chosen last
         QCOMPARE(ui().edt_f2->text(), QString("DejaVu Serif,20,B,0,clRed,GB2312_CHARSET"));
         QCOMPARE(ui().edt_f3->text(), QString("DejaVu Serif,20,B,0,clWindowText,GB2312_CHARSET"));
         QCOMPARE(ui().edt_f1->text(), f1);
@@ -434,7 +495,7 @@ private slots:
         QCOMPARE(dialogs.requests[0].kind, Dialogs::Kind::Folder);
         QCOMPARE(dialogs.requests[0].caption, QString("选择文件保存位置"));
         QCOMPARE(ui().edt_dir->text(), QString("/music/新歌"));
-        ui().btn1->click();   // cancelled
+        ui().btn1->click();  // cancelled
         QCOMPARE(ui().edt_dir->text(), QString("/music/新歌"));
     }
 
@@ -453,7 +514,7 @@ private slots:
         QCoreApplication::sendEvent(ui().edt_dir, &move);
         QVERIFY(!wiz->ballht1->isVisible());
 
-        Open();   // a second opening in the same run
+        Open();  // a second opening in the same run
         QCoreApplication::sendEvent(ui().edt_dir, &move);
         QVERIFY(!wiz->ballht1->isVisible());
     }

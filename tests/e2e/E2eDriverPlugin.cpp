@@ -3,7 +3,8 @@
 // (QT_QPA_GENERIC_PLUGINS=vorlo-e2e-driver, QT_PLUGIN_PATH=<build>/e2e-plugins); it knows the
 // window only by its controls' names and clicks them, and answers the exit question with Yes.
 // VORLO_E2E_SCRIPT chooses what it does:
-//   transfers  after the start-up chart refresh (there must be no cache before): chart 0, its first five rows, 添加下载任务; once
+//   transfers  after the start-up chart refresh (there must be no cache before): chart 0, its first five rows,
+//   添加下载任务; once
 //              five transfers run, the exit button
 //   transfers-held  the same without the exit: the test ends the program itself
 //   refresh    while the start-up wait window is up and the file VORLO_E2E_GO exists, the tray
@@ -67,73 +68,75 @@ private:
     void Step() {
         QWidget* main = MainWindow();
         if (!main || !main->isVisible()) return;
-        if (script_ == "transfers" || script_ == "transfers-held") Transfers(main);
-        else if (script_ == "refresh") Refresh(main);
+        if (script_ == "transfers" || script_ == "transfers-held")
+            Transfers(main);
+        else if (script_ == "refresh")
+            Refresh(main);
     }
 
     void Transfers(QWidget* main) {
         auto* lvTop = main->findChild<QTreeView*>("lv_top");
         auto* lvDown = main->findChild<QTreeView*>("lv_down");
         switch (stage_) {
-        case 0:   // the start-up refresh has come and gone: the cache is written, the wait window shut
-            if (QFile::exists(QCoreApplication::applicationDirPath() + "/Cache/Top1.ini") &&
-                !VisibleWindowOf("TFrm_Wait") && !QApplication::activeModalWidget()) {
-                Say("chart refresh done");
-                QTest::mouseClick(main->findChild<QWidget*>("lb_t5"), Qt::LeftButton);
-                stage_ = 1;
+            case 0:  // the start-up refresh has come and gone: the cache is written, the wait window shut
+                if (QFile::exists(QCoreApplication::applicationDirPath() + "/Cache/Top1.ini") &&
+                    !VisibleWindowOf("TFrm_Wait") && !QApplication::activeModalWidget()) {
+                    Say("chart refresh done");
+                    QTest::mouseClick(main->findChild<QWidget*>("lb_t5"), Qt::LeftButton);
+                    stage_ = 1;
+                }
+                break;
+            case 1:
+                if (lvTop->model()->rowCount() >= 5) {
+                    auto rowPoint = [lvTop](int i) { return lvTop->visualRect(lvTop->model()->index(i, 0)).center(); };
+                    QTest::mouseClick(lvTop->viewport(), Qt::LeftButton, {}, rowPoint(0));
+                    QTest::mouseClick(lvTop->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(4));
+                    Say(QString("%1 rows selected").arg(lvTop->selectionModel()->selectedRows().size()));
+                    Later([main] { QTest::mouseClick(main->findChild<QWidget*>("btn_AddDown"), Qt::LeftButton); });
+                    stage_ = 2;
+                }
+                break;
+            case 2: {  // every job is transferring: a part of its song has arrived
+                int running = 0;
+                for (int i = 0; i < lvDown->model()->rowCount(); ++i) {
+                    const QString progress = lvDown->model()->index(i, 4).data().toString();
+                    if (progress.endsWith(" %") && progress != "0.0 %") ++running;
+                }
+                if (running == 5) {
+                    Say("five transfers running");
+                    if (script_ == "transfers")
+                        Later([main] { QTest::mouseClick(main->findChild<QWidget*>("btn_exit"), Qt::LeftButton); });
+                    stage_ = 3;
+                }
+                break;
             }
-            break;
-        case 1:
-            if (lvTop->model()->rowCount() >= 5) {
-                auto rowPoint = [lvTop](int i) { return lvTop->visualRect(lvTop->model()->index(i, 0)).center(); };
-                QTest::mouseClick(lvTop->viewport(), Qt::LeftButton, {}, rowPoint(0));
-                QTest::mouseClick(lvTop->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(4));
-                Say(QString("%1 rows selected").arg(lvTop->selectionModel()->selectedRows().size()));
-                Later([main] { QTest::mouseClick(main->findChild<QWidget*>("btn_AddDown"), Qt::LeftButton); });
-                stage_ = 2;
-            }
-            break;
-        case 2: {   // every job is transferring: a part of its song has arrived
-            int running = 0;
-            for (int i = 0; i < lvDown->model()->rowCount(); ++i) {
-                const QString progress = lvDown->model()->index(i, 4).data().toString();
-                if (progress.endsWith(" %") && progress != "0.0 %") ++running;
-            }
-            if (running == 5) {
-                Say("five transfers running");
-                if (script_ == "transfers")
-                    Later([main] { QTest::mouseClick(main->findChild<QWidget*>("btn_exit"), Qt::LeftButton); });
-                stage_ = 3;
-            }
-            break;
-        }
-        default:
-            break;
+            default:
+                break;
         }
     }
 
     void Refresh(QWidget* main) {
         switch (stage_) {
-        case 0:
-            if (VisibleWindowOf("TFrm_Wait")) {
-                Say("wait window shown");
-                stage_ = 1;
-            }
-            break;
-        case 1:
-            if (QFile::exists(qEnvironmentVariable("VORLO_E2E_GO"))) {
-                if (!VisibleWindowOf("TFrm_Wait")) {
-                    Say("the wait window went away before the exit");
-                } else {
-                    // The wait window holds the main window; the tray menu's 退出 still works.
-                    Say("exit from the tray menu");
-                    Later([main] { main->findChild<QAction*>("A4")->trigger(); });
+            case 0:
+                if (VisibleWindowOf("TFrm_Wait")) {
+                    Say("wait window shown");
+                    stage_ = 1;
                 }
-                stage_ = 2;
-            }
-            break;
-        default:
-            break;
+                break;
+            case 1:
+                if (QFile::exists(qEnvironmentVariable("VORLO_E2E_GO"))) {
+                    if (!VisibleWindowOf("TFrm_Wait")) {
+                        Say("the wait window went away before the exit");
+                    } else {
+                        // The wait window holds the main window; the tray menu's 退出 still works.
+                        Say("exit from the tray menu");
+                        Later([main] { main->findChild<QAction*>("A4")->trigger(); });
+                    }
+                    stage_ = 2;
+                }
+                break;
+            default:
+                break;
         }
     }
 

@@ -53,6 +53,7 @@ public:
         w->grab().save(QString("%1/%2-%3.png").arg(dir_).arg(++n_, 2, 10, QChar('0')).arg(name));
     }
     const QString& Folder() const { return dir_; }
+
 private:
     QString dir_;
     int n_ = 0;
@@ -75,13 +76,16 @@ public:
         timer_.start();
     }
     bool done() const { return done_; }
+
 private:
     std::function<void(T*)> act_;
     QTimer timer_;
     bool done_ = false;
 };
 
-inline void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+inline void Click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
 
 // Chinese text comes from an input method: its committed string reaches the focused field.
 inline void TypeChinese(QWidget* field, const QString& text) {

@@ -1,8 +1,8 @@
 // The exit of the real program binary while work still waits on the network: five slow transfers,
-// or the start-up chart refresh on a page that never comes; and the end a signal asks for. The exit ends the process without
-// waiting for its workers, so it must end cleanly (status 0, the settings saved) and leave no song
-// file. The program runs as a process under the offscreen platform with a driver plug-in that
-// clicks its controls (tests/e2e/E2eDriverPlugin.cpp).
+// or the start-up chart refresh on a page that never comes; and the end a signal asks for. The exit ends the process
+// without waiting for its workers, so it must end cleanly (status 0, the settings saved) and leave no song file. The
+// program runs as a process under the offscreen platform with a driver plug-in that clicks its controls
+// (tests/e2e/E2eDriverPlugin.cpp).
 #include <signal.h>
 
 #include <QDir>
@@ -20,8 +20,8 @@
 
 namespace {
 
-const char* const kMirrors[] = {"good", "fast", "slow", "stall", "reset", "nolength", "small",
-                                "missing", "broken", "hop3", "hop7"};
+const char* const kMirrors[] = {"good",  "fast",    "slow",   "stall", "reset", "nolength",
+                                "small", "missing", "broken", "hop3",  "hop7"};
 
 // One run of the program binary from a folder of its own (its program folder, where it keeps
 // config.ini and the chart cache).
@@ -29,18 +29,20 @@ class ProgramRun {
 public:
     TempFolder appDir, saveDir, runtimeDir;
     QProcess process;
-    QStringList said;   // the driver's lines
-    QString rest;       // what came after them
+    QStringList said;  // the driver's lines
+    QString rest;      // what came after them
 
     ProgramRun() {
         const QString binary = VORLO_BINARY_DIR "/vorlo";
         QFile::copy(binary, QString::fromStdString(appDir.File("vorlo")));
-        QFile(QString::fromStdString(appDir.File("vorlo"))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile(QString::fromStdString(appDir.File("vorlo")))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         // A user who has set up the program before: no wizard, up to five transfers, no speed
         // floor and a long stall limit (slow transfers go on), no playback.
         appDir.Write("config.ini",
                      "[Job]\nMaxJob=5\nMinSpeed=0\nMaxTime=600\n"
-                     "[Config]\nShow_Wiz=0\nAutoPlay=0\nSaveDir=" + saveDir.Path() + "\n");
+                     "[Config]\nShow_Wiz=0\nAutoPlay=0\nSaveDir=" +
+                         saveDir.Path() + "\n");
     }
     ~ProgramRun() {
         if (process.state() != QProcess::NotRunning) {
@@ -63,7 +65,7 @@ public:
         env.insert("QT_QPA_GENERIC_PLUGINS", "vorlo-e2e-driver");
         env.insert("VORLO_E2E_SCRIPT", script);
         env.insert("VORLO_E2E_GO", goFile);
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir.Path()));   // its own one-copy lock
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtimeDir.Path()));  // its own one-copy lock
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(QString::fromStdString(appDir.Path()));
         process.start(QString::fromStdString(appDir.File("vorlo")), {});
@@ -71,10 +73,13 @@ public:
 
     // Waits for the driver to report `line` (or the process to end first).
     bool WaitFor(const QString& line, int ms) {
-        return QTest::qWaitFor([&] {
-            while (process.canReadLine()) said << QString::fromUtf8(process.readLine()).trimmed();
-            return said.contains("e2e-driver: " + line) || process.state() == QProcess::NotRunning;
-        }, ms) && said.contains("e2e-driver: " + line);
+        return QTest::qWaitFor(
+                   [&] {
+                       while (process.canReadLine()) said << QString::fromUtf8(process.readLine()).trimmed();
+                       return said.contains("e2e-driver: " + line) || process.state() == QProcess::NotRunning;
+                   },
+                   ms) &&
+               said.contains("e2e-driver: " + line);
     }
 
     // Everything the process said so far (kept: reading the pipes empties them).
@@ -82,7 +87,9 @@ public:
         rest += QString::fromUtf8(process.readAllStandardOutput()) + QString::fromUtf8(process.readAllStandardError());
         QString ending;
         if (process.state() == QProcess::NotRunning)
-            ending = QString("[%1, status %2]\n").arg(process.exitStatus() == QProcess::NormalExit ? "ended" : "crashed").arg(process.exitCode());
+            ending = QString("[%1, status %2]\n")
+                         .arg(process.exitStatus() == QProcess::NormalExit ? "ended" : "crashed")
+                         .arg(process.exitCode());
         return said.join('\n') + "\n" + rest + ending;
     }
 
@@ -109,7 +116,8 @@ private slots:
         if (!NetworkPresent())
             QSKIP("no network interface but loopback is up: the program would refuse to start its work");
         QVERIFY2(QFileInfo::exists(VORLO_BINARY_DIR "/vorlo"), "the program is not built");
-        QVERIFY2(QFileInfo::exists(VORLO_BINARY_DIR "/e2e-plugins/generic/libvorlo_e2e_driver.so"), "the driver is not built");
+        QVERIFY2(QFileInfo::exists(VORLO_BINARY_DIR "/e2e-plugins/generic/libvorlo_e2e_driver.so"),
+                 "the driver is not built");
     }
 
     // Five chart songs from mirrors that give 4 KB a second; the exit comes while all five run.
@@ -130,8 +138,8 @@ private slots:
 
         QVERIFY2(run.SavedFiles().isEmpty(), qPrintable(run.SavedFiles().join(',')));
         const IniFile config(run.appDir.File("config.ini"));
-        QVERIFY(!config.ReadString("Config", "LastTime", "").empty());   // the refresh had finished
-        QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());      // the exit saved the settings
+        QVERIFY(!config.ReadString("Config", "LastTime", "").empty());  // the refresh had finished
+        QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());     // the exit saved the settings
     }
 
     // The start-up refresh waits on a chart page that never comes; the exit from the tray menu.
@@ -159,8 +167,8 @@ private slots:
         QVERIFY(run.SavedFiles().isEmpty());
         QVERIFY(!QFileInfo::exists(QString::fromStdString(run.appDir.File("Cache/Top0.ini"))));
         const IniFile config(run.appDir.File("config.ini"));
-        QVERIFY(config.ReadString("Config", "LastTime", "").empty());      // no refresh finished
-        QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());         // the exit saved the settings
+        QVERIFY(config.ReadString("Config", "LastTime", "").empty());  // no refresh finished
+        QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());    // the exit saved the settings
     }
 
     // A session's end (or a kill, or a closed terminal) while five transfers run: the exit as 退出
@@ -195,9 +203,9 @@ private slots:
         QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process.exitCode(), 0);
 
-        QCOMPARE(run.SavedFiles(), QStringList{"vorlo-part-Q7x9Zb.mp3"});   // no part file of the transfers
+        QCOMPARE(run.SavedFiles(), QStringList{"vorlo-part-Q7x9Zb.mp3"});  // no part file of the transfers
         const IniFile config(run.appDir.File("config.ini"));
-        QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());   // saved as the exit saves it
+        QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());  // saved as the exit saves it
         QCOMPARE(config.ReadString("Config", "Default_Type", ""), std::string("0"));
         QCOMPARE(config.ReadString("Config", "SaveDir", ""), run.saveDir.Path());
         QCOMPARE(config.ReadString("Job", "MaxTime", ""), std::string("600"));

@@ -48,7 +48,7 @@ private:
         if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_RDONLY, "size=1m") == 0) {
             mounted_ = true;
         } else if (geteuid() != 0 && ::chmod(path_.c_str(), 0555) == 0) {
-            chmoded_ = true;   // a folder's permissions hold for anyone but root
+            chmoded_ = true;  // a folder's permissions hold for anyone but root
         } else {
             reason_ = QString("cannot make a read-only folder: mount: %1").arg(strerror(errno));
         }
@@ -89,7 +89,7 @@ class FaultsTest : public QObject {
     TempFolder appDir;
     std::unique_ptr<TFrm_Main> f;
     Screens shots{"faults"};
-    QString chosenFolder;   // the folder picker's answer
+    QString chosenFolder;  // the folder picker's answer
 
 private slots:
     void initTestCase() {
@@ -105,7 +105,8 @@ private slots:
         // playback to wait for.
         appDir.Write("config.ini",
                      "[Job]\nMaxJob=5\nMinSpeed=5\nMaxTime=8\n"
-                     "[Config]\nShow_Wiz=0\nAutoPlay=0\nSaveDir=" + appDir.Path() + "\n");
+                     "[Config]\nShow_Wiz=0\nAutoPlay=0\nSaveDir=" +
+                         appDir.Path() + "\n");
     }
 
     // Each row is a run of the program of its own: a chart row keeps the target file of its first
@@ -115,13 +116,14 @@ private slots:
         f->show();
         // The first start fetches the charts (there is no cache yet); later ones find them fresh.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromStdString(appDir.File("Cache/Top1.ini"))) &&
-                                     !f->Parts()->chartView->Frm_Wait->isVisible() && !f->tmr1.isActive(), 120000);
-        Click(f->ChartLabels()[1]);   // 新歌TOP100: 月光下的约定 lists the mirrors "missing" and "good"
+                                     !f->Parts()->chartView->Frm_Wait->isVisible() && !f->tmr1.isActive(),
+                                 120000);
+        Click(f->ChartLabels()[1]);  // 新歌TOP100: 月光下的约定 lists the mirrors "missing" and "good"
         QTRY_VERIFY(f->Form().lv_top->model()->rowCount() > 0);
     }
 
     void cleanup() {
-        Click(f->findChild<QWidget*>("btn_exit"));   // the exit question is answered Yes
+        Click(f->findChild<QWidget*>("btn_exit"));  // the exit question is answered Yes
         QTRY_VERIFY(f->Closing());
         f.reset();
     }
@@ -133,13 +135,13 @@ private slots:
     }
 
     void badMirrorOrFolder_data() {
-        QTest::addColumn<QString>("firstMirror");   // the mode of the song's first mirror
+        QTest::addColumn<QString>("firstMirror");  // the mode of the song's first mirror
         QTest::addColumn<int>("folder");
-        QTest::addColumn<QString>("line");          // the first candidate's failure line (its start)
+        QTest::addColumn<QString>("line");  // the first candidate's failure line (its start)
         QTest::addColumn<bool>("secondSucceeds");
 
         const auto plain = int(Folder::Plain);
-        QTest::newRow("reset mid-body") << "reset:1m" << plain << "下载失败，错误信息：(20" << true;   // 200 or 206
+        QTest::newRow("reset mid-body") << "reset:1m" << plain << "下载失败，错误信息：(20" << true;  // 200 or 206
         QTest::newRow("500") << "status:500" << plain << "下载失败，错误信息：(500)" << true;
         QTest::newRow("six redirects") << "redirect:6" << plain << "下载失败，错误信息：(30" << true;
         QTest::newRow("endless trickle") << "slow:1" << plain
@@ -160,7 +162,7 @@ private slots:
         if (!save.Reason().isEmpty()) QSKIP(qPrintable(save.Reason()));
         QVERIFY(service.SetMirror("missing", firstMirror.toStdString()));
         chosenFolder = QString::fromStdString(save.Path());
-        Click(f->Form().btn_Borw);   // the save folder for this row
+        Click(f->Form().btn_Borw);  // the save folder for this row
         QCOMPARE(ConfigInfo.SaveDir, save.Path());
 
         const Ui::TFrm_Main* ui = &f->Form();
@@ -183,25 +185,27 @@ private slots:
         const QStringList log = LogTexts(row->Log);
         const int failure = FindLine(log, line);
         QVERIFY2(failure >= 0, qPrintable(log.join('\n')));
-        QVERIFY2(log.value(failure + 1).startsWith("开始尝试第 2 个下载地址：http://" + QString::fromStdString(service.Host()) +
-                                                   "/mirror/good/"),
+        QVERIFY2(log.value(failure + 1)
+                     .startsWith("开始尝试第 2 个下载地址：http://" + QString::fromStdString(service.Host()) +
+                                 "/mirror/good/"),
                  qPrintable(log.join('\n')));
         const QStringList files = SongFiles(save.Path());
         if (secondSucceeds) {
             QCOMPARE(log.last(), QStringLiteral("下载完成。"));
             QCOMPARE(files.size(), 1);
             QVERIFY(QFileInfo(chosenFolder + "/" + files[0]).size() > 3 * 1024 * 1024);
-            QTRY_COMPARE(ui->lv_list->model()->rowCount(), songsBefore + 1);   // on the job's closing message
+            QTRY_COMPARE(ui->lv_list->model()->rowCount(), songsBefore + 1);  // on the job's closing message
         } else {
-            QVERIFY2(FindLine(log, line, failure + 1) > failure, qPrintable(log.join('\n')));   // the second one too
+            QVERIFY2(FindLine(log, line, failure + 1) > failure, qPrintable(log.join('\n')));  // the second one too
             QCOMPARE(log.last(), QStringLiteral("已经没有可用地址,任务结束。 "));
             QVERIFY2(files.isEmpty(), qPrintable(files.join(',')));
             QCOMPARE(ui->lv_list->model()->rowCount(), songsBefore);
         }
-        if (folder == int(Folder::Full)) QVERIFY2(log.join('\n').contains("No space left on device"), qPrintable(log.join('\n')));
-        if (folder == int(Folder::ReadOnly)) QVERIFY2(log.join('\n').contains("Read-only file system") ||
-                                                          log.join('\n').contains("Permission denied"),
-                                                      qPrintable(log.join('\n')));
+        if (folder == int(Folder::Full))
+            QVERIFY2(log.join('\n').contains("No space left on device"), qPrintable(log.join('\n')));
+        if (folder == int(Folder::ReadOnly))
+            QVERIFY2(log.join('\n').contains("Read-only file system") || log.join('\n').contains("Permission denied"),
+                     qPrintable(log.join('\n')));
         QVERIFY(service.SetMirror("missing", "status:404"));
     }
 };

@@ -34,8 +34,11 @@ namespace {
 // Counts (and photographs) the showings of a window.
 class ShowWatch : public QObject {
 public:
-    ShowWatch(QWidget* w, std::function<void(QWidget*)> onShow) : onShow_(std::move(onShow)) { w->installEventFilter(this); }
+    ShowWatch(QWidget* w, std::function<void(QWidget*)> onShow) : onShow_(std::move(onShow)) {
+        w->installEventFilter(this);
+    }
     int shown = 0;
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Show) {
@@ -44,6 +47,7 @@ protected:
         }
         return false;
     }
+
 private:
     std::function<void(QWidget*)> onShow_;
 };
@@ -55,7 +59,6 @@ void TypeInto(QWidget* field, const QString& text) {
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, text);
 }
-
 
 }  // namespace
 
@@ -72,7 +75,11 @@ class RoadTest : public QObject {
     TPlayerPart* Player() { return f->Parts()->player.get(); }
     // What lv_list shows for the current song.
     QString CurrentSongText(int column) {
-        return f->Form().lv_list->model()->index(Player()->Core.PlayList.RowOf(Player()->Core.CurrentSong), column).data().toString();
+        return f->Form()
+            .lv_list->model()
+            ->index(Player()->Core.PlayList.RowOf(Player()->Core.CurrentSong), column)
+            .data()
+            .toString();
     }
 
     // The lyrics box has shown the first lines one after another.
@@ -89,9 +96,18 @@ private slots:
         Dialogs::SetResponder([this](const Dialogs::Request& r) {
             Dialogs::Answer a;
             switch (r.kind) {
-            case Dialogs::Kind::Confirm: confirmations << r.text; a.accepted = true; break;
-            case Dialogs::Kind::Folder: a.accepted = true; a.value = QString::fromStdString(saveDir.Path()); break;
-            default: messages << r.text; a.accepted = true; break;
+                case Dialogs::Kind::Confirm:
+                    confirmations << r.text;
+                    a.accepted = true;
+                    break;
+                case Dialogs::Kind::Folder:
+                    a.accepted = true;
+                    a.value = QString::fromStdString(saveDir.Path());
+                    break;
+                default:
+                    messages << r.text;
+                    a.accepted = true;
+                    break;
             }
             return a;
         });
@@ -113,10 +129,10 @@ private slots:
         WhenModal<TFrm_Wiz> wizard([this](TFrm_Wiz* wiz) {
             Ui::TFrm_Wiz* ui = wiz->ui.get();
             shots.Take(wiz, "wizard-general");
-            Click(ui->btn1);                                  // the folder picker, answered with the save folder
-            Click(ui->chk_Wiz);                               // no wizard at the next start
+            Click(ui->btn1);     // the folder picker, answered with the save folder
+            Click(ui->chk_Wiz);  // no wizard at the next start
             Click(ui->btn3);
-            TypeInto(ui->se_maxjob, "1");                     // one transfer at a time: the queue shows
+            TypeInto(ui->se_maxjob, "1");  // one transfer at a time: the queue shows
             TypeInto(ui->se_timeout, "10");
             shots.Take(wiz, "wizard-downloads");
             Click(ui->btn3);
@@ -138,7 +154,7 @@ private slots:
             QVERIFY2(QFileInfo::exists(QString::fromStdString(appDir.File("Cache/Top" + std::to_string(n) + ".ini"))),
                      qPrintable(QString::number(n)));
         QVERIFY(ConfigInfo.LastTime > 0);
-        QVERIFY(!config.ReadString("Config", "LastTime", "").empty());   // recorded for the next start
+        QVERIFY(!config.ReadString("Config", "LastTime", "").empty());  // recorded for the next start
         QVERIFY(service.CountRequests("/topso/mp3topsong.html") >= 1);
         QVERIFY(!QFileInfo::exists(QString::fromStdString(appDir.File("SysCon.ini"))));
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('|')));
@@ -153,7 +169,7 @@ private slots:
         Click(ui->edt_search);
         TypeChinese(ui->edt_search, QStringLiteral("童年的风筝"));
         QTest::keyClick(ui->edt_search, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_Search->model()->rowCount(), 2, 60000);   // a slow and a good mirror
+        QTRY_COMPARE_WITH_TIMEOUT(ui->lv_Search->model()->rowCount(), 2, 60000);  // a slow and a good mirror
         QCOMPARE(ui->nb1->currentIndex(), 1);
         shots.Take(f.get(), "search-results");
 
@@ -179,7 +195,8 @@ private slots:
         QCOMPARE(service.CountRequests(kLyricsSearch), lyricsSearches + 1);
         QVERIFY(service.RequestLog().filter(QRegularExpression("^HEAD /lrc/s03\\.lrc ")).size() == 1);
         QVERIFY(service.RequestLog().filter(QRegularExpression("^GET /lrc/s03\\.lrc ")).size() == 1);
-        QVERIFY(QString::fromStdString(Player()->Core.Lrc.SourceName()).startsWith(QString::fromStdString(GetTempFolder())));
+        QVERIFY(QString::fromStdString(Player()->Core.Lrc.SourceName())
+                    .startsWith(QString::fromStdString(GetTempFolder())));
         shots.Take(f.get(), "playing-with-lyrics");
     }
 
@@ -211,7 +228,7 @@ private slots:
         QVERIFY(service.SetMirror("missing", "stall:256k"));
         ClickTab(ui->pgc1, 0);
         const int chartPages = service.CountRequests("/list/newhits.html");
-        Click(f->ChartLabels()[1]);   // 新歌TOP100, from the cache
+        Click(f->ChartLabels()[1]);  // 新歌TOP100, from the cache
         QTRY_VERIFY(ui->lv_top->model()->rowCount() > 0);
         QCOMPARE(ui->nb1->currentIndex(), 0);
         QCOMPARE(service.CountRequests("/list/newhits.html"), chartPages);
@@ -223,13 +240,13 @@ private slots:
         const QString mirrors = "http://" + QString::fromStdString(service.Host()) + "/mirror/";
 
         ClickRow(ui->lv_top, moon);
-        Click(f->findChild<QWidget*>("btn_AddDown"));   // 添加下载任务(&A)
+        Click(f->findChild<QWidget*>("btn_AddDown"));  // 添加下载任务(&A)
         QTRY_VERIFY_WITH_TIMEOUT(FindLine(LogTexts(moonRow->Log), "开始从 " + mirrors + "missing/") >= 0, 60000);
         ClickRow(ui->lv_top, sky);
         Click(f->findChild<QWidget*>("btn_AddDown"));
         QTRY_VERIFY_WITH_TIMEOUT(FindLine(LogTexts(skyRow->Log), "达到最大任务数，等待执行。") >= 0, 60000);
         QCOMPARE(ui->lv_down->model()->rowCount(), 2);
-        ClickRow(ui->lv_down, 1);   // the waiting job's log in the memo
+        ClickRow(ui->lv_down, 1);  // the waiting job's log in the memo
         shots.Take(f.get(), "chart-jobs-running-and-waiting");
 
         QTRY_COMPARE_WITH_TIMEOUT(ui->lv_down->model()->rowCount(), 0, 120000);
@@ -250,7 +267,7 @@ private slots:
                  qPrintable(skyLog.join('\n')));
         QCOMPARE(skyLog.last(), QStringLiteral("下载完成。"));
         QCOMPARE(SongFiles(saveDir.Path()).size(), 3);
-        QVERIFY(CurrentSongText(PlayColumn::Name).toStdString() == searchedSong);   // still the first song
+        QVERIFY(CurrentSongText(PlayColumn::Name).toStdString() == searchedSong);  // still the first song
         shots.Take(f.get(), "chart-songs-done");
     }
 
@@ -262,7 +279,7 @@ private slots:
         QTRY_COMPARE(ended.size(), 1);
         QCOMPARE(confirmations, QStringList{QStringLiteral("你确定要退出吗？")});
         const IniFile config(appDir.File("config.ini"));
-        QVERIFY(!config.ReadString("Config", "LastTime", "").empty());   // the refresh's time, kept
+        QVERIFY(!config.ReadString("Config", "LastTime", "").empty());  // the refresh's time, kept
         f.reset();
     }
 
@@ -272,23 +289,28 @@ private slots:
         const int chartRequests = service.CountRequests("/topso/") + service.CountRequests("/list/");
         const int lyricsRequests = service.CountRequests(kLyricsSearch) + service.CountRequests("/lrc/");
         f = StartProgram(appDir.Path());
-        ShowWatch waitWatch(f->Parts()->chartView->Frm_Wait, [this](QWidget* w) { shots.Take(w, "unexpected-wait-window"); });
+        ShowWatch waitWatch(f->Parts()->chartView->Frm_Wait,
+                            [this](QWidget* w) { shots.Take(w, "unexpected-wait-window"); });
         bool wizardShown = false;
-        WhenModal<TFrm_Wiz> wizard([&](TFrm_Wiz* wiz) { wizardShown = true; wiz->reject(); });
+        WhenModal<TFrm_Wiz> wizard([&](TFrm_Wiz* wiz) {
+            wizardShown = true;
+            wiz->reject();
+        });
         f->show();
         QVERIFY(f->tmr1.isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(!f->tmr1.isActive(), 30000);   // the start-up sequence has run
+        QTRY_VERIFY_WITH_TIMEOUT(!f->tmr1.isActive(), 30000);  // the start-up sequence has run
         QCOMPARE(waitWatch.shown, 0);
         QVERIFY(!wizardShown);
         QCOMPARE(service.CountRequests("/topso/") + service.CountRequests("/list/"), chartRequests);
 
         const Ui::TFrm_Main* ui = &f->Form();
-        QCOMPARE(ui->lv_list->model()->rowCount(), 3);   // the songs found in the save folder
+        QCOMPARE(ui->lv_list->model()->rowCount(), 3);  // the songs found in the save folder
         const QModelIndex song = FindRow(ui->lv_list, PlayColumn::Name, QString::fromStdString(searchedSong));
         QVERIFY(song.isValid());
         ClickTab(ui->pgc1, 1);
         DoubleClickRow(ui->lv_list, song);
-        QTRY_VERIFY_WITH_TIMEOUT(Player()->Core.CurrentSong == Player()->Core.PlayList.IdAt(song.row()) && Player()->Core.Busy(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Player()->Core.CurrentSong == Player()->Core.PlayList.IdAt(song.row()) && Player()->Core.Busy(), 60000);
         QCOMPARE(Player()->Core.Lrc.SourceName(), savedLyrics);
         QTRY_VERIFY_WITH_TIMEOUT(LyricsScrolled(), 90000);
         QCOMPARE(service.CountRequests(kLyricsSearch) + service.CountRequests("/lrc/"), lyricsRequests);

@@ -9,25 +9,23 @@
 
 namespace jobtest {
 
-inline FixtureResponse GbkPage(const std::string& utf8)
-{
+inline FixtureResponse GbkPage(const std::string& utf8) {
     return FixtureResponse::Text(Utf8ToGb18030(utf8), "text/html; charset=gb2312");
 }
 
-inline std::string SourceLink(const std::string& url)
-{
-    return "<tr><td><a href=\"" + url + "\" target=\"_blank\" title=\"请点击左键！来源网址 " + url + "\">来源</a></td></tr>\n";
+inline std::string SourceLink(const std::string& url) {
+    return "<tr><td><a href=\"" + url + "\" target=\"_blank\" title=\"请点击左键！来源网址 " + url +
+           "\">来源</a></td></tr>\n";
 }
 
-inline std::string SongLink(const std::string& url)
-{
+inline std::string SongLink(const std::string& url) {
     return "<p>歌曲名：<a href=\"" + url + "\" target=\"_blank\">歌</a></p>";
 }
 
 // Routes the pages of one chart song whose candidates are `files` (full addresses), and returns
 // the song's search address as a chart row holds it.
-inline std::string ServeChartSong(FixtureHttpServer& server, const std::string& name, const std::vector<std::string>& files)
-{
+inline std::string ServeChartSong(FixtureHttpServer& server, const std::string& name,
+                                  const std::vector<std::string>& files) {
     std::string list = "<html><body><table>\n";
     for (size_t i = 0; i < files.size(); ++i) {
         const std::string source = "/src/" + name + "/" + std::to_string(i);

@@ -25,8 +25,7 @@
 namespace jobtest {
 
 // Settings a job copies at birth: small minimum sizes, no auto-play, a generous stall time-out.
-inline void UseTestSettings(const std::string& saveDir)
-{
+inline void UseTestSettings(const std::string& saveDir) {
     ConfigInfo = TConfigInfo{};
     ConfigInfo.SaveDir = saveDir;
     ConfigInfo.MaxJob = 5;
@@ -39,8 +38,7 @@ inline void UseTestSettings(const std::string& saveDir)
     ConfigInfo.AutoPlay = false;
 }
 
-inline TSongRow SearchRow(const std::string& title, const std::string& address)
-{
+inline TSongRow SearchRow(const std::string& title, const std::string& address) {
     auto row = std::make_shared<TSongSearchInfo>();
     row->Title = title;
     row->Singer = "歌手";
@@ -48,8 +46,7 @@ inline TSongRow SearchRow(const std::string& title, const std::string& address)
     return row;
 }
 
-inline TSongRow ChartRow(const std::string& title, const std::string& searchUrl)
-{
+inline TSongRow ChartRow(const std::string& title, const std::string& searchUrl) {
     auto row = std::make_shared<TSongSearchInfo>();
     row->Title = title;
     row->SearchUrl = searchUrl;
@@ -57,8 +54,7 @@ inline TSongRow ChartRow(const std::string& title, const std::string& searchUrl)
 }
 
 // Runs the event loop until `done` holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000)
-{
+inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -69,34 +65,34 @@ inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000)
 }
 
 // Lets every worker end before the test's objects go.
-inline void DrainWorkers() { WaitFor([] { return JobWorkerCount::Live() == 0; }, 60000); }
+inline void DrainWorkers() {
+    WaitFor([] { return JobWorkerCount::Live() == 0; }, 60000);
+}
 
 // The log lines without their time stamps.
-inline std::vector<std::string> LogTexts(const TSongSearchInfo& entry)
-{
+inline std::vector<std::string> LogTexts(const TSongSearchInfo& entry) {
     std::vector<std::string> texts;
     for (const std::string& line : entry.Log) texts.push_back(line.size() > 20 ? line.substr(20) : line);
     return texts;
 }
 
-inline bool HasLine(const TSongSearchInfo& entry, const std::string& text)
-{
+inline bool HasLine(const TSongSearchInfo& entry, const std::string& text) {
     const auto texts = LogTexts(entry);
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-inline bool Ended(const TJob* job) { return job && job->State == jsEnded; }
+inline bool Ended(const TJob* job) {
+    return job && job->State == jsEnded;
+}
 
-inline std::vector<std::string> FilesIn(const std::string& folder)
-{
+inline std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-inline std::string Bytes(size_t n, char seed = 'a')
-{
+inline std::string Bytes(size_t n, char seed = 'a') {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(seed + i % 23);
     return s;
@@ -106,9 +102,11 @@ inline std::string Bytes(size_t n, char seed = 'a')
 // head went out. For tests whose point is the timing of the data.
 class PacedServer {
 public:
-    struct Piece { int atMs; std::string bytes; };
-    explicit PacedServer(std::vector<Piece> pieces) : pieces_(std::move(pieces))
-    {
+    struct Piece {
+        int atMs;
+        std::string bytes;
+    };
+    explicit PacedServer(std::vector<Piece> pieces) : pieces_(std::move(pieces)) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -120,17 +118,16 @@ public:
         ::listen(fd_, 4);
         thread_ = std::thread([this] { Serve(); });
     }
-    ~PacedServer()
-    {
+    ~PacedServer() {
         stop_ = true;
         ::shutdown(fd_, SHUT_RDWR);
         thread_.join();
         ::close(fd_);
     }
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
 private:
-    void Serve()
-    {
+    void Serve() {
         const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (c < 0) return;
         std::string head;
@@ -142,7 +139,8 @@ private:
         }
         size_t total = 0;
         for (const Piece& p : pieces_) total += p.bytes.size();
-        const std::string response = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(total) + "\r\nConnection: close\r\n\r\n";
+        const std::string response =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(total) + "\r\nConnection: close\r\n\r\n";
         ::send(c, response.data(), response.size(), MSG_NOSIGNAL);
         const auto start = std::chrono::steady_clock::now();
         for (const Piece& p : pieces_) {

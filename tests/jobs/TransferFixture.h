@@ -15,33 +15,28 @@ namespace jobtest {
 
 class TransferTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         UseTestSettings(dir.Path());
         jobs = std::make_unique<TJobList>();
         jobs->appendPlayListRow = [this](const std::string& name, const std::string& folder) {
             playList.push_back(folder + name);
         };
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         jobs.reset();
         DrainWorkers();
     }
 
-    TJob* AddSearchJob(const std::string& address, const std::string& title = "Song")
-    {
+    TJob* AddSearchJob(const std::string& address, const std::string& title = "Song") {
         std::string refusal;
         return jobs->AddJob(SearchRow(title, address), ++rowId, true, 0, refusal);
     }
-    TJob* AddChartJob(const std::string& name, const std::vector<std::string>& files, int formatItem = 0)
-    {
+    TJob* AddChartJob(const std::string& name, const std::vector<std::string>& files, int formatItem = 0) {
         std::string refusal;
         return jobs->AddJob(ChartRow(name, ServeChartSong(server, name, files)), ++rowId, false, formatItem, refusal);
     }
     // Waits for the job in `slot` to end and returns it.
-    TJob* Finished(int slot, int timeoutMs = 30000)
-    {
+    TJob* Finished(int slot, int timeoutMs = 30000) {
         EXPECT_TRUE(WaitFor([&] { return Ended(jobs->JobAt(slot)); }, timeoutMs)) << "job " << slot << " did not end";
         return jobs->JobAt(slot);
     }

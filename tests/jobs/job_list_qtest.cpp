@@ -42,45 +42,42 @@ class JobListTest : public QObject {
 
     QPushButton* Button(const char* name) const { return frm_del->findChild<QPushButton*>(name); }
     // Answers the next showing of the delete dialog: "ok", "cancel" or "close" (the close box).
-    void Answer(const QString& how)
-    {
+    void Answer(const QString& how) {
         QTimer::singleShot(0, frm_del, [this, how] {
-            if (how == "ok") Button("btn1")->click();
-            else if (how == "cancel") Button("btn2")->click();
-            else frm_del->close();
+            if (how == "ok")
+                Button("btn1")->click();
+            else if (how == "cancel")
+                Button("btn2")->click();
+            else
+                frm_del->close();
         });
     }
-    TJob* FailedJob(const std::string& title)
-    {
+    TJob* FailedJob(const std::string& title) {
         std::string refusal;
         TJob* job = jobs->AddJob(SearchRow(title, server->Url("/missing/" + title)), ++rowId, true, 0, refusal);
         WaitFor([&] { return Ended(job); });
         return job;
     }
-    TJob* ResolvingJob()
-    {
+    TJob* ResolvingJob() {
         std::string refusal;
         TJob* job = jobs->AddJob(ChartRow("resolving", server->Url("/held/m?tn=x")), ++rowId, false, 0, refusal);
         WaitFor([&] { return job->Row.StateImage == jiClock; });
         return job;
     }
-    QStringList Titles() const
-    {
+    QStringList Titles() const {
         QStringList t;
         for (int i = 0; i < Rows(); ++i) t << Cell(i, jcTitle);
         return t;
     }
     int Rows() const { return lv_down->model()->rowCount(); }
     QString Cell(int row, int column) const { return lv_down->model()->index(row, column).data().toString(); }
-    void Select(int row) const
-    {
+    void Select(int row) const {
         lv_down->selectionModel()->select(lv_down->model()->index(row, 0),
                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         dir = new TempFolder;
         server = new FixtureHttpServer;
         UseTestSettings(dir->Path());
@@ -96,8 +93,7 @@ private slots:
         frm_del = new TFrm_del;
         list = new TDownList(jobs, lv_down, mmo1, frm_del);
     }
-    void cleanup()
-    {
+    void cleanup() {
         {
             std::lock_guard lock(gateMutex);
             gateOpen = true;
@@ -113,8 +109,7 @@ private slots:
         delete dir;
     }
 
-    void rowsShowTheJobsTextsImagesAndHeaders()
-    {
+    void rowsShowTheJobsTextsImagesAndHeaders() {
         JobListModel* model = jobs->Rows();
         QCOMPARE(lv_down->model(), model);
         QCOMPARE(model->columnCount(), int(jcColumnCount));
@@ -124,7 +119,7 @@ private slots:
         QCOMPARE(Titles(), (QStringList{"a", "resolving"}));
         QCOMPARE(model->index(0, 0).data(JobListModel::StateImageRole).toInt(), int(jiError));
         QCOMPARE(model->index(1, 0).data(JobListModel::StateImageRole).toInt(), int(jiClock));
-        QVERIFY(!model->index(0, 0).data(Qt::DecorationRole).isValid());   // no pictures given yet
+        QVERIFY(!model->index(0, 0).data(Qt::DecorationRole).isValid());  // no pictures given yet
         QPixmap red(8, 8), blue(8, 8);
         red.fill(Qt::red);
         blue.fill(Qt::blue);
@@ -134,18 +129,17 @@ private slots:
         model->SetStateImages(images);
         QCOMPARE(model->index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), images[jiError].cacheKey());
         QCOMPARE(model->index(1, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(), images[jiClock].cacheKey());
-        QVERIFY(!model->index(0, 1).data(Qt::DecorationRole).isValid());   // the picture is column 0's
+        QVERIFY(!model->index(0, 1).data(Qt::DecorationRole).isValid());  // the picture is column 0's
     }
 
     // Many changes within a frame make one announcement spanning the changed rows, after the
     // frame; a row that leaves before then is not announced.
-    void changesAreAnnouncedOnceAFrame()
-    {
+    void changesAreAnnouncedOnceAFrame() {
         TJob* a = FailedJob("a");
         FailedJob("b");
         TJob* c = FailedJob("c");
         TJob* d = FailedJob("d");
-        QTest::qWait(3 * JobListModel::FrameMs);   // the announcements of their failures are out
+        QTest::qWait(3 * JobListModel::FrameMs);  // the announcements of their failures are out
         QSignalSpy changed(jobs->Rows(), &QAbstractItemModel::dataChanged);
         for (int i = 0; i < 200; ++i) {
             a->SetRowText(jcProgress, std::to_string(i) + "%");
@@ -153,7 +147,7 @@ private slots:
             d->SetRowText(jcSpeed, std::to_string(i));
         }
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(Cell(0, jcProgress), QString("199%"));   // the model reads the jobs: always current
+        QCOMPARE(Cell(0, jcProgress), QString("199%"));  // the model reads the jobs: always current
         jobs->DeleteJob(*d);
         QCOMPARE(Titles(), (QStringList{"a", "b", "c"}));
         QVERIFY(changed.wait(1000));
@@ -165,8 +159,7 @@ private slots:
         QCOMPARE(bottomRight.column(), int(jcColumnCount) - 1);
     }
 
-    void deletingAResolvingRowIsRefused()
-    {
+    void deletingAResolvingRowIsRefused() {
         ResolvingJob();
         Select(0);
         Answer("ok");
@@ -176,8 +169,7 @@ private slots:
         QVERIFY(jobs->JobAt(0));
     }
 
-    void deleteRemovesTheSelectedJobAndItsSlot()
-    {
+    void deleteRemovesTheSelectedJobAndItsSlot() {
         FailedJob("a");
         TJob* b = FailedJob("b");
         Select(0);
@@ -191,15 +183,13 @@ private slots:
         QCOMPARE(jobs->JobAt(1), b);
     }
 
-    void deleteAllKeepsTheResolvingRow_data()
-    {
-        QTest::addColumn<int>("selected");   // -1: none
+    void deleteAllKeepsTheResolvingRow_data() {
+        QTest::addColumn<int>("selected");  // -1: none
         QTest::newRow("none selected") << -1;
         QTest::newRow("failed row selected") << 0;
         QTest::newRow("resolving row selected") << 2;
     }
-    void deleteAllKeepsTheResolvingRow()
-    {
+    void deleteAllKeepsTheResolvingRow() {
         QFETCH(int, selected);
         FailedJob("f1");
         FailedJob("f2");
@@ -212,8 +202,7 @@ private slots:
         QCOMPARE(jobs->RunningJobs, 0);
     }
 
-    void closeBoxDeletesNothingEvenAfterAConfirmedDeletion()
-    {
+    void closeBoxDeletesNothingEvenAfterAConfirmedDeletion() {
         FailedJob("x");
         FailedJob("y");
         FailedJob("z");
@@ -232,8 +221,7 @@ private slots:
 
     // The files tick is the answer of one showing only: the job list and the play list share the
     // dialog, so a tick left over would delete files nobody asked to delete.
-    void dialogStartsUntickedAndUnconfirmed()
-    {
+    void dialogStartsUntickedAndUnconfirmed() {
         auto* chk1 = frm_del->findChild<QCheckBox*>("chk1");
         QTimer::singleShot(0, frm_del, [this, chk1] {
             QVERIFY(!chk1->isChecked());
@@ -251,8 +239,7 @@ private slots:
         QCOMPARE(frm_del->windowTitle(), QString("删除任务"));
     }
 
-    void popupEnablesByTheSelectedRow()
-    {
+    void popupEnablesByTheSelectedRow() {
         QAction p5, p6, k2, d5;
         list->pm_jobPopup(&p5, &p6, &k2, &d5);
         for (QAction* a : {&p5, &p6, &k2, &d5}) QVERIFY(!a->isEnabled());
@@ -265,22 +252,20 @@ private slots:
         p5.setEnabled(false);
         list->pm_jobPopup(&p5, &p6, &k2, &d5);
         QVERIFY(!d5.isEnabled());
-        QVERIFY(!p5.isEnabled());   // left as it was
+        QVERIFY(!p5.isEnabled());  // left as it was
         QVERIFY(p6.isEnabled());
     }
 
     // The memo holds exactly the job's log, newest line in view.
-    void VerifyMemoShows(const TJob& job)
-    {
+    void VerifyMemoShows(const TJob& job) {
         QStringList lines;
         for (const std::string& line : job.Entry->Log) lines << QString::fromStdString(line);
         QCOMPARE(mmo1->toPlainText(), lines.join('\n'));
         QCOMPARE(mmo1->verticalScrollBar()->value(), mmo1->verticalScrollBar()->maximum());
     }
 
-    void memoFollowsTheSelectedJobAndClearsWhenItGoes()
-    {
-        mmo1->resize(200, 60);   // a few lines high, so a long log scrolls
+    void memoFollowsTheSelectedJobAndClearsWhenItGoes() {
+        mmo1->resize(200, 60);  // a few lines high, so a long log scrolls
         mmo1->show();
         TJob* other = FailedJob("other");
         TJob* job = FailedJob("log");
@@ -288,11 +273,11 @@ private slots:
         list->lv_downSelectItem(lv_down->model()->index(1, 0), true);
         VerifyMemoShows(*job);
 
-        job->StartJob();   // runs again and fails again: every new line shows as it comes
+        job->StartJob();  // runs again and fails again: every new line shows as it comes
         QVERIFY(WaitFor([&] { return Ended(job); }));
         QVERIFY(mmo1->toPlainText().contains("任务重新开始"));
         VerifyMemoShows(*job);
-        other->StartJob();   // another job's lines stay out of it
+        other->StartJob();  // another job's lines stay out of it
         QVERIFY(WaitFor([&] { return Ended(other); }));
         VerifyMemoShows(*job);
 
@@ -300,19 +285,17 @@ private slots:
         list->D5Click();
         QCOMPARE(Titles(), QStringList{"other"});
         QCOMPARE(mmo1->toPlainText(), QString());
-        other->StartJob();   // nothing follows a job that was not selected since
+        other->StartJob();  // nothing follows a job that was not selected since
         QVERIFY(WaitFor([&] { return Ended(other); }));
         QCOMPARE(mmo1->toPlainText(), QString());
     }
 
     // The play list gets a finished song as its path; with auto-play the same path follows as the
     // song to play, once per song, and without it nothing is asked.
-    void finishedSongIsHandedOnByItsPath()
-    {
+    void finishedSongIsHandedOnByItsPath() {
         QSignalSpy arrived(list, &TDownList::songArrived);
         QSignalSpy toPlay(list, &TDownList::arrivedSongToPlay);
-        for (const char* name : {"/m/one.mp3", "/m/two.mp3"})
-            server->Route(name, FixtureResponse::Text(Bytes(20000)));
+        for (const char* name : {"/m/one.mp3", "/m/two.mp3"}) server->Route(name, FixtureResponse::Text(Bytes(20000)));
         std::string refusal;
         ConfigInfo.AutoPlay = true;
         TJob* one = jobs->AddJob(SearchRow("one", server->Url("/m/one.mp3")), ++rowId, true, 0, refusal);
@@ -332,24 +315,23 @@ private slots:
         QCOMPARE(toPlay.size(), 1);
     }
 
-    void addDownloadTakesEachChosenRowOnceAndRefilledRowsAgain()
-    {
+    void addDownloadTakesEachChosenRowOnceAndRefilledRowsAgain() {
         server->Route("/m/s.mp3", FixtureResponse::Text(Bytes(20000)));
         const TSongRow song = SearchRow("s", server->Url("/m/s.mp3"));
         TJobCreation creation(jobs);
         QString status;
         connect(&creation, &TJobCreation::statusChanged, this, [&](const QString& s) { status = s; });
 
-        creation.AddJobs({}, true, 1);   // nothing chosen
+        creation.AddJobs({}, true, 1);  // nothing chosen
         QCOMPARE(jobs->SlotCount(), 0);
         creation.AddJobs({{song, 1001}}, true, 1);
-        creation.AddJobs({{song, 1001}}, true, 1);   // the row already has its job
+        creation.AddJobs({{song, 1001}}, true, 1);  // the row already has its job
         QCOMPARE(jobs->SlotCount(), 1);
         QCOMPARE(Cell(0, jcType), QString("WMA"));
         QCOMPARE(song->Type, static_cast<int>(stWma));
         QVERIFY(WaitFor([&] { return Ended(jobs->JobAt(0)); }));
 
-        creation.AddJobs({{song, 1002}}, true, 1);   // a new search fills the list with new rows
+        creation.AddJobs({{song, 1002}}, true, 1);  // a new search fills the list with new rows
         QCOMPARE(jobs->SlotCount(), 2);
 
         song->Addresses.clear();

@@ -14,15 +14,13 @@ namespace {
 
 const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtTestApp<QCoreApplication>);
 
-size_t RequestsTo(const FixtureHttpServer& server, const std::string& path)
-{
+size_t RequestsTo(const FixtureHttpServer& server, const std::string& path) {
     size_t n = 0;
     for (const FixtureRequest& r : server.Requests()) n += r.path == path;
     return n;
 }
 
-FixtureResponse NotFound()
-{
+FixtureResponse NotFound() {
     FixtureResponse r = FixtureResponse::Text("gone");
     r.status = 404;
     r.reason = "Not Found";
@@ -33,13 +31,12 @@ FixtureResponse NotFound()
 struct RetryCase {
     const char* name;
     bool fromSearch;
-    std::string lookupPath;   // the page asked again on a restart; empty for a search job
+    std::string lookupPath;  // the page asked again on a restart; empty for a search job
 };
 
 class FailedJobStartedAgain : public TransferTest, public ::testing::WithParamInterface<RetryCase> {};
 
-TEST_P(FailedJobStartedAgain, RunsFromItsStartAndKeepsWhatIsNotItsOwn)
-{
+TEST_P(FailedJobStartedAgain, RunsFromItsStartAndKeepsWhatIsNotItsOwn) {
     const RetryCase& c = GetParam();
     const std::string earlier = dir.Write("song.mp3", "someone else's song");
     server.Route("/f/song.mp3", NotFound());
@@ -57,7 +54,7 @@ TEST_P(FailedJobStartedAgain, RunsFromItsStartAndKeepsWhatIsNotItsOwn)
     const auto log = LogTexts(*job->Entry);
     const auto restart = std::find(log.begin(), log.end(), "任务重新开始");
     ASSERT_NE(restart, log.end()) << ::testing::PrintToString(log);
-    EXPECT_NE(std::find(log.begin(), restart, "下载失败，错误信息：(404)Not Found"), restart);   // the earlier log stays
+    EXPECT_NE(std::find(log.begin(), restart, "下载失败，错误信息：(404)Not Found"), restart);  // the earlier log stays
     EXPECT_EQ(log.back(), "下载完成。");
     if (!c.lookupPath.empty()) {
         EXPECT_EQ(RequestsTo(server, c.lookupPath), lookupsBefore + 1);
@@ -76,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FailedJobStartedAgain,
                          ::testing::Values(RetryCase{"search", true, ""}, RetryCase{"chart", false, "/s/r/m"}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(TransferTest, FailedJobStartedAgainWaitsForAFreePlace)
-{
+TEST_F(TransferTest, FailedJobStartedAgainWaitsForAFreePlace) {
     ConfigInfo.MaxJob = 1;
     ConfigInfo.MaxTime = 600;
     server.Route("/f/song.mp3", NotFound());
@@ -91,21 +87,21 @@ TEST_F(TransferTest, FailedJobStartedAgainWaitsForAFreePlace)
     ASSERT_TRUE(WaitFor([&] { return RequestsTo(server, "/stall.mp3") == 1; }));
     EXPECT_EQ(jobs->RunningJobs, 1);
 
-    failed->PauseJob();   // nothing to hold: it stays ready to start again
+    failed->PauseJob();  // nothing to hold: it stays ready to start again
     EXPECT_EQ(failed->State, jsEnded);
     failed->StartJob();
     EXPECT_EQ(failed->State, jsWaiting);
     EXPECT_FALSE(failed->Transfer);
     EXPECT_EQ(LogTexts(*failed->Entry).back(), "达到最大任务数，等待执行。");
-    failed->StartJob();   // started twice: still one waiting job, no second place
+    failed->StartJob();  // started twice: still one waiting job, no second place
     EXPECT_EQ(failed->State, jsWaiting);
     EXPECT_EQ(jobs->RunningJobs, 1);
 
-    SkipCurrentAddress(*running);   // its place goes to the job started again
+    SkipCurrentAddress(*running);  // its place goes to the job started again
     ASSERT_TRUE(WaitFor([&] { return Ended(running); }));
     EXPECT_TRUE(failed->Transfer);
     EXPECT_EQ(jobs->RunningJobs, 1);
-    failed = Finished(0);   // fails once more on the missing song and gives its place back
+    failed = Finished(0);  // fails once more on the missing song and gives its place back
     EXPECT_EQ(jobs->RunningJobs, 0);
     EXPECT_EQ(RequestsTo(server, "/f/song.mp3"), 2u);
 }

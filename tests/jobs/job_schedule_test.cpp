@@ -20,8 +20,7 @@ const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtTestApp<QCore
 
 class ScheduleTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         UseTestSettings(dir.Path());
         ConfigInfo.MaxTime = 600;
         FixtureResponse stall = FixtureResponse::Text(Bytes(100000));
@@ -29,32 +28,27 @@ protected:
         server.Route("/stall.mp3", stall);
         jobs = std::make_unique<TJobList>();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         jobs.reset();
         DrainWorkers();
     }
-    TJob* AddChart(const std::string& name, std::vector<std::string> files = {})
-    {
+    TJob* AddChart(const std::string& name, std::vector<std::string> files = {}) {
         if (files.empty()) files = {server.Url("/stall.mp3?" + name)};
         std::string refusal;
         return jobs->AddJob(ChartRow(name, ServeChartSong(server, name, files)), ++rowId, false, 0, refusal);
     }
-    TJob* AddSearch(const std::string& address)
-    {
+    TJob* AddSearch(const std::string& address) {
         std::string refusal;
         return jobs->AddJob(SearchRow("s", address), ++rowId, true, 0, refusal);
     }
-    bool Resolved(const std::vector<int>& which)
-    {
+    bool Resolved(const std::vector<int>& which) {
         return WaitFor([&] {
             for (int s : which)
                 if (jobs->JobAt(s)->Resolving) return false;
             return true;
         });
     }
-    int Transfers() const
-    {
+    int Transfers() const {
         int n = 0;
         for (int s = 0; s < jobs->SlotCount(); ++s)
             if (jobs->JobAt(s) && jobs->JobAt(s)->Transfer) ++n;
@@ -67,8 +61,7 @@ protected:
     uint64_t rowId = 0;
 };
 
-TEST_F(ScheduleTest, MaxJobTwoRunsTwoChartSongsAndQueuesTheOthersLowestSlotFirst)
-{
+TEST_F(ScheduleTest, MaxJobTwoRunsTwoChartSongsAndQueuesTheOthersLowestSlotFirst) {
     ConfigInfo.MaxJob = 2;
     for (int i = 0; i < 4; ++i) AddChart("c" + std::to_string(i));
     ASSERT_TRUE(Resolved({0, 1, 2, 3}));
@@ -99,13 +92,12 @@ TEST_F(ScheduleTest, MaxJobTwoRunsTwoChartSongsAndQueuesTheOthersLowestSlotFirst
     TJob* next = jobs->JobAt(waiting[0]);
     EXPECT_EQ(next->State, jsRunning);
     EXPECT_TRUE(next->Transfer);
-    EXPECT_EQ(LogTexts(*next->Entry).back(), "达到最大任务数，等待执行。");   // no line of its own
+    EXPECT_EQ(LogTexts(*next->Entry).back(), "达到最大任务数，等待执行。");  // no line of its own
     EXPECT_EQ(jobs->JobAt(waiting[1])->State, jsWaiting);
     EXPECT_EQ(Transfers(), 2);
 }
 
-TEST_F(ScheduleTest, SearchSongsStartAtOnceBeyondMaxJob)
-{
+TEST_F(ScheduleTest, SearchSongsStartAtOnceBeyondMaxJob) {
     ConfigInfo.MaxJob = 2;
     for (int i = 0; i < 4; ++i) ASSERT_NE(AddSearch(server.Url("/stall.mp3?s" + std::to_string(i))), nullptr);
     EXPECT_EQ(jobs->RunningJobs, 4);
@@ -113,8 +105,7 @@ TEST_F(ScheduleTest, SearchSongsStartAtOnceBeyondMaxJob)
     EXPECT_TRUE(WaitFor([&] { return server.Requests().size() >= 4; }));
 }
 
-TEST_F(ScheduleTest, FailedLookupAndDeletedWaitingJobLeaveTheCountAlone)
-{
+TEST_F(ScheduleTest, FailedLookupAndDeletedWaitingJobLeaveTheCountAlone) {
     ConfigInfo.MaxJob = 2;
     AddChart("r0");
     AddChart("r1");
@@ -139,8 +130,7 @@ TEST_F(ScheduleTest, FailedLookupAndDeletedWaitingJobLeaveTheCountAlone)
     EXPECT_EQ(AddChart("r4")->Slot, 3);
 }
 
-TEST_F(ScheduleTest, WaitingJobPausedAndStartedAgainReturnsToTheQueue)
-{
+TEST_F(ScheduleTest, WaitingJobPausedAndStartedAgainReturnsToTheQueue) {
     ConfigInfo.MaxJob = 1;
     for (int i = 0; i < 3; ++i) AddChart("p" + std::to_string(i));
     ASSERT_TRUE(Resolved({0, 1, 2}));
@@ -154,7 +144,7 @@ TEST_F(ScheduleTest, WaitingJobPausedAndStartedAgainReturnsToTheQueue)
     paused->PauseJob();
     EXPECT_EQ(paused->State, jsPaused);
 
-    SkipCurrentAddress(*running);   // its place goes to the other waiting job, not to the paused one
+    SkipCurrentAddress(*running);  // its place goes to the other waiting job, not to the paused one
     ASSERT_TRUE(WaitFor([&] { return Ended(running); }));
     EXPECT_TRUE(other->Transfer);
     EXPECT_FALSE(paused->Transfer);
@@ -167,8 +157,7 @@ TEST_F(ScheduleTest, WaitingJobPausedAndStartedAgainReturnsToTheQueue)
     EXPECT_EQ(jobs->RunningJobs, 1);
 }
 
-TEST_F(ScheduleTest, LookupQueriesTheChosenFormatAndTakesEachSourcePagesLink)
-{
+TEST_F(ScheduleTest, LookupQueriesTheChosenFormatAndTakesEachSourcePagesLink) {
     const std::string a = server.Url("/files/a.swf"), b = server.Url("/files/b.swf");
     server.Route("/src/x/0", GbkPage(SongLink(a)));
     server.Route("/src/x/1", GbkPage("<html>no link here</html>"));
@@ -176,20 +165,19 @@ TEST_F(ScheduleTest, LookupQueriesTheChosenFormatAndTakesEachSourcePagesLink)
     const std::string unreachable = "http://127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort()) + "/src";
     server.Route("/s/x/m", GbkPage(SourceLink(server.Url("/src/x/0")) + SourceLink(server.Url("/src/x/1")) +
                                    SourceLink(unreachable) + SourceLink(server.Url("/src/x/2"))));
-    const std::vector<std::string> found = FetchCandidateAddresses(server.Url("/s/x/m?tn=baidump3&lm=-1&word=x"), stFlash);
+    const std::vector<std::string> found =
+        FetchCandidateAddresses(server.Url("/s/x/m?tn=baidump3&lm=-1&word=x"), stFlash);
     EXPECT_EQ(found, (std::vector<std::string>{a, "", unreachable, b}));
     EXPECT_EQ(server.Requests().front().query, "f=ms&tn=baidump3&lm=-1&word=x&lm=6");
 }
 
-TEST(AddressQuery, RewritesEveryQueryMarkAndAppendsTheFormat)
-{
+TEST(AddressQuery, RewritesEveryQueryMarkAndAppendsTheFormat) {
     EXPECT_EQ(AddressQueryUrl("http://h/m?tn=a&x=m?tn=b", stMp3), "http://h/m?f=ms&tn=a&x=m?f=ms&tn=b&lm=0");
     EXPECT_EQ(AddressQueryUrl("http://h/q?tn=a", stWma), "http://h/q?tn=a&lm=2");
     EXPECT_EQ(AddressQueryUrl("", stFlash), "&lm=6");
 }
 
-TEST_F(ScheduleTest, LookupFailsForAnEmptySearchAddress)
-{
+TEST_F(ScheduleTest, LookupFailsForAnEmptySearchAddress) {
     std::string refusal;
     TJob* job = jobs->AddJob(ChartRow("e", ""), ++rowId, false, 3, refusal);
     ASSERT_TRUE(WaitFor([&] { return Ended(job); }));
@@ -198,8 +186,7 @@ TEST_F(ScheduleTest, LookupFailsForAnEmptySearchAddress)
     EXPECT_EQ(job->Row.Text[jcType], "Flash");
 }
 
-TEST_F(ScheduleTest, SearchRowConversionThroughTheSongPage)
-{
+TEST_F(ScheduleTest, SearchRowConversionThroughTheSongPage) {
     server.Route("/song", GbkPage("<html>" + SongLink(server.Url("/stall.mp3?conv")) + "</html>"));
     server.Route("/nolink", GbkPage("<html>nothing</html>"));
     std::string refusal;
@@ -209,7 +196,8 @@ TEST_F(ScheduleTest, SearchRowConversionThroughTheSongPage)
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(converted->Addresses, std::vector<std::string>{server.Url("/stall.mp3?conv")});
     EXPECT_EQ(converted->Type, stWma);
-    EXPECT_EQ(job->Row.Text, (std::array<std::string, jcColumnCount>{"c", "歌手", "WMA", "未知", "0.0%", "0.0 KB/s", "待获取...", ""}));
+    EXPECT_EQ(job->Row.Text, (std::array<std::string, jcColumnCount>{"c", "歌手", "WMA", "未知", "0.0%", "0.0 KB/s",
+                                                                     "待获取...", ""}));
     EXPECT_EQ(jobs->RunningJobs, 1);
 
     auto broken = SearchRow("b", server.Url("/nolink?ct=134217728"));
@@ -231,15 +219,14 @@ TEST_F(ScheduleTest, SearchRowConversionThroughTheSongPage)
     auto plain = SearchRow("p", "http://127.0.0.1:1/direct.mp3");
     ASSERT_NE(jobs->AddJob(plain, ++rowId, true, 0, refusal), nullptr);
     EXPECT_EQ(plain->Addresses.front(), "http://127.0.0.1:1/direct.mp3");
-    EXPECT_LE(server.Requests().size(), fetches + 1);   // at most the first job's own transfer
+    EXPECT_LE(server.Requests().size(), fetches + 1);  // at most the first job's own transfer
 }
 
-TEST_F(ScheduleTest, LateMessagesOfEndedWorkersAreIgnored)
-{
+TEST_F(ScheduleTest, LateMessagesOfEndedWorkersAreIgnored) {
     AddSearch(server.Url("/stall.mp3?late"));
-    jobs->OnTransferDone(0);        // its transfer has not ended
-    jobs->OnAddressDone(0, 1);      // it never looked up addresses
-    jobs->OnTransferDone(7);        // no such slot
+    jobs->OnTransferDone(0);    // its transfer has not ended
+    jobs->OnAddressDone(0, 1);  // it never looked up addresses
+    jobs->OnTransferDone(7);    // no such slot
     EXPECT_EQ(jobs->JobAt(0)->State, jsRunning);
     EXPECT_TRUE(jobs->JobAt(0)->Transfer);
 }

@@ -20,10 +20,11 @@ namespace {
 const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtTestApp<QCoreApplication>);
 
 // A speed cell that reads as a rate: "157.5 KB/s".
-bool IsRate(const std::string& text) { return std::regex_match(text, std::regex(R"(\d+\.\d KB/s)")); }
+bool IsRate(const std::string& text) {
+    return std::regex_match(text, std::regex(R"(\d+\.\d KB/s)"));
+}
 
-TEST_F(TransferTest, SuccessWritesTheFileAndMovesTheSongToThePlayList)
-{
+TEST_F(TransferTest, SuccessWritesTheFileAndMovesTheSongToThePlayList) {
     const std::string body = Bytes(300000);
     server.Route("/music/song.mp3", FixtureResponse::Text(body, "audio/mpeg"));
     TJob* job = AddSearchJob(server.Url("/music/song.mp3"));
@@ -32,7 +33,7 @@ TEST_F(TransferTest, SuccessWritesTheFileAndMovesTheSongToThePlayList)
     job = Finished(0);
 
     EXPECT_EQ(TempFolder::Read(dir.File("song.mp3")), body);
-    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"song.mp3"});   // no temporary file left
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"song.mp3"});  // no temporary file left
     EXPECT_EQ(playList, std::vector<std::string>{dir.File("song.mp3")});
     EXPECT_FALSE(job->Row.Shown);
     EXPECT_EQ(jobs->RunningJobs, 0);
@@ -46,8 +47,7 @@ TEST_F(TransferTest, SuccessWritesTheFileAndMovesTheSongToThePlayList)
     EXPECT_EQ(request.Header("user-agent"), "Mozilla/4.0 (compatible; ICS)");
 }
 
-TEST_F(TransferTest, RowShowsSizeProgressAndTheFileAtDocumentBegin)
-{
+TEST_F(TransferTest, RowShowsSizeProgressAndTheFileAtDocumentBegin) {
     FixtureResponse slow = FixtureResponse::Text(Bytes(1048576));
     slow.chunkSize = 32768;
     slow.chunkDelayMs = 40;
@@ -68,14 +68,13 @@ TEST_F(TransferTest, RowShowsSizeProgressAndTheFileAtDocumentBegin)
 struct BadCandidate {
     const char* name;
     std::function<FixtureResponse(FixtureHttpServer&)> response;
-    std::string expectedLine;   // empty: only the prefix below is checked
+    std::string expectedLine;  // empty: only the prefix below is checked
     std::string linePrefix;
 };
 
 class BadFirstCandidate : public TransferTest, public ::testing::WithParamInterface<BadCandidate> {};
 
-TEST_P(BadFirstCandidate, FailsWithItsLineAndTheNextCandidateRuns)
-{
+TEST_P(BadFirstCandidate, FailsWithItsLineAndTheNextCandidateRuns) {
     const BadCandidate& c = GetParam();
     ConfigInfo.MinSpeed = 5;
     server.Route("/bad/song.mp3", [&](const FixtureRequest&) { return c.response(server); });
@@ -96,8 +95,7 @@ TEST_P(BadFirstCandidate, FailsWithItsLineAndTheNextCandidateRuns)
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"song.mp3"});
 }
 
-FixtureResponse Status(int status, const char* reason)
-{
+FixtureResponse Status(int status, const char* reason) {
     FixtureResponse r = FixtureResponse::Text("error page");
     r.status = status;
     r.reason = reason;
@@ -106,37 +104,49 @@ FixtureResponse Status(int status, const char* reason)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, BadFirstCandidate,
-    ::testing::Values(
-        BadCandidate{"not found", [](auto&) { return Status(404, "Gone Fishing"); }, "下载失败，错误信息：(404)Gone Fishing", ""},
-        BadCandidate{"server error", [](auto&) { return Status(500, "Internal Server Error"); },
-                     "下载失败，错误信息：(500)Internal Server Error", ""},
-        BadCandidate{"no status error", [](auto&) { return Status(204, "No Content"); }, "下载失败，原因未知。", ""},
-        BadCandidate{"no length", [](auto&) {
-                         FixtureResponse r = FixtureResponse::Text(Bytes(100000));
-                         r.sendContentLength = false;
-                         return r;
-                     }, "歌曲文件小于定义值。，跳过当前下载地址。", ""},
-        BadCandidate{"announced above the ceiling", [](auto&) {
-                         FixtureResponse r = FixtureResponse::Text(Bytes(100000));
-                         r.announcedLength = 3LL << 30;
-                         return r;
-                     }, "歌曲文件大于上限（2048 MB），跳过当前下载地址。", ""},
-        BadCandidate{"reset mid-body", [](auto&) {
-                         FixtureResponse r = FixtureResponse::Text(Bytes(200000));
-                         r.breakAfter = 70000;
-                         return r;
-                     }, "", "下载失败，错误信息：(200)连接提前关闭（transfer closed with"},
-        BadCandidate{"six redirects", [](FixtureHttpServer& s) {
-                         for (int i = 0; i < 6; ++i)
-                             s.Route("/hop" + std::to_string(i), FixtureResponse::Redirect(s.Url("/hop" + std::to_string(i + 1))));
-                         return FixtureResponse::Redirect(s.Url("/hop0"));
-                     }, "", "下载失败，错误信息：(302)重定向次数过多（"},
-        BadCandidate{"endless trickle", [](auto&) {
-                         FixtureResponse r = FixtureResponse::Text(Bytes(10000000));
-                         r.chunkSize = 64;
-                         r.chunkDelayMs = 20;
-                         return r;
-                     }, "下载速度连续 10  次低于定义的最小速度，跳过当前下载地址。", ""}),
+    ::testing::Values(BadCandidate{"not found", [](auto&) { return Status(404, "Gone Fishing"); },
+                                   "下载失败，错误信息：(404)Gone Fishing", ""},
+                      BadCandidate{"server error", [](auto&) { return Status(500, "Internal Server Error"); },
+                                   "下载失败，错误信息：(500)Internal Server Error", ""},
+                      BadCandidate{"no status error", [](auto&) { return Status(204, "No Content"); },
+                                   "下载失败，原因未知。", ""},
+                      BadCandidate{"no length",
+                                   [](auto&) {
+                                       FixtureResponse r = FixtureResponse::Text(Bytes(100000));
+                                       r.sendContentLength = false;
+                                       return r;
+                                   },
+                                   "歌曲文件小于定义值。，跳过当前下载地址。", ""},
+                      BadCandidate{"announced above the ceiling",
+                                   [](auto&) {
+                                       FixtureResponse r = FixtureResponse::Text(Bytes(100000));
+                                       r.announcedLength = 3LL << 30;
+                                       return r;
+                                   },
+                                   "歌曲文件大于上限（2048 MB），跳过当前下载地址。", ""},
+                      BadCandidate{"reset mid-body",
+                                   [](auto&) {
+                                       FixtureResponse r = FixtureResponse::Text(Bytes(200000));
+                                       r.breakAfter = 70000;
+                                       return r;
+                                   },
+                                   "", "下载失败，错误信息：(200)连接提前关闭（transfer closed with"},
+                      BadCandidate{"six redirects",
+                                   [](FixtureHttpServer& s) {
+                                       for (int i = 0; i < 6; ++i)
+                                           s.Route("/hop" + std::to_string(i),
+                                                   FixtureResponse::Redirect(s.Url("/hop" + std::to_string(i + 1))));
+                                       return FixtureResponse::Redirect(s.Url("/hop0"));
+                                   },
+                                   "", "下载失败，错误信息：(302)重定向次数过多（"},
+                      BadCandidate{"endless trickle",
+                                   [](auto&) {
+                                       FixtureResponse r = FixtureResponse::Text(Bytes(10000000));
+                                       r.chunkSize = 64;
+                                       r.chunkDelayMs = 20;
+                                       return r;
+                                   },
+                                   "下载速度连续 10  次低于定义的最小速度，跳过当前下载地址。", ""}),
     [](const auto& test) {
         std::string n = test.param.name;
         std::replace(n.begin(), n.end(), ' ', '_');
@@ -144,8 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(TransferTest, ZeroLengthWithZeroMinimumIsSkippedForTheMissingSize)
-{
+TEST_F(TransferTest, ZeroLengthWithZeroMinimumIsSkippedForTheMissingSize) {
     ConfigInfo.MinMp3 = 0;
     server.Route("/empty.mp3", FixtureResponse::Text(""));
     TJob* job = Finished(AddSearchJob(server.Url("/empty.mp3"))->Slot);
@@ -156,8 +165,7 @@ TEST_F(TransferTest, ZeroLengthWithZeroMinimumIsSkippedForTheMissingSize)
 
 // A song already in the save folder under the target name is the user's: a job for the same name
 // that fails, or that is deleted, leaves it as it was.
-TEST_F(TransferTest, FailedJobLeavesAnEarlierFileOfTheSameNameAlone)
-{
+TEST_F(TransferTest, FailedJobLeavesAnEarlierFileOfTheSameNameAlone) {
     const std::string earlier = Bytes(4000, 'e');
     dir.Write("song.mp3", earlier);
     FixtureResponse gone;
@@ -173,8 +181,7 @@ TEST_F(TransferTest, FailedJobLeavesAnEarlierFileOfTheSameNameAlone)
     EXPECT_EQ(TempFolder::Read(dir.File("song.mp3")), earlier);
 }
 
-TEST_F(TransferTest, MinimumSizeIsExactToTheByte)
-{
+TEST_F(TransferTest, MinimumSizeIsExactToTheByte) {
     ConfigInfo.MinMp3 = 3.0;
     server.Route("/short.mp3", FixtureResponse::Text(Bytes(3145727)));
     server.Route("/exact.mp3", FixtureResponse::Text(Bytes(3145728)));
@@ -183,13 +190,12 @@ TEST_F(TransferTest, MinimumSizeIsExactToTheByte)
     shortJob = Finished(shortJob->Slot);
     exactJob = Finished(exactJob->Slot);
     EXPECT_TRUE(HasLine(*shortJob->Entry, "歌曲文件小于定义值。，跳过当前下载地址。"));
-    EXPECT_TRUE(shortJob->Row.Shown);   // a failed job keeps its row
+    EXPECT_TRUE(shortJob->Row.Shown);  // a failed job keeps its row
     EXPECT_TRUE(HasLine(*exactJob->Entry, "下载完成。"));
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"exact.mp3"});
 }
 
-TEST_F(TransferTest, PartialContentCountsAsSuccess)
-{
+TEST_F(TransferTest, PartialContentCountsAsSuccess) {
     FixtureResponse partial = FixtureResponse::Text(Bytes(50000));
     partial.status = 206;
     partial.reason = "Partial Content";
@@ -199,19 +205,17 @@ TEST_F(TransferTest, PartialContentCountsAsSuccess)
     EXPECT_EQ(TempFolder::Read(dir.File("part.mp3")).size(), 50000u);
 }
 
-TEST_F(TransferTest, RedirectIsLoggedAndShownAndFollowed)
-{
+TEST_F(TransferTest, RedirectIsLoggedAndShownAndFollowed) {
     server.Route("/new/song.mp3", FixtureResponse::Text(Bytes(40000)));
     server.Route("/old", FixtureResponse::Redirect(server.Url("/new/song.mp3")));
     TJob* job = AddSearchJob(server.Url("/old"));
     job = Finished(job->Slot);
     EXPECT_EQ(LogTexts(*job->Entry).front(), "下载地址重定向到：" + server.Url("/new/song.mp3"));
     EXPECT_EQ(job->Row.Text[jcAddress], server.Url("/new/song.mp3"));
-    EXPECT_EQ(TempFolder::Read(dir.File("old")).size(), 40000u);   // named after the address tried
+    EXPECT_EQ(TempFolder::Read(dir.File("old")).size(), 40000u);  // named after the address tried
 }
 
-TEST_F(TransferTest, TenSlowSamplesInARowSkipWithBothLines)
-{
+TEST_F(TransferTest, TenSlowSamplesInARowSkipWithBothLines) {
     ConfigInfo.MinSpeed = 5;
     FixtureResponse trickle = FixtureResponse::Text(Bytes(100000));
     trickle.chunkSize = 100;
@@ -227,8 +231,7 @@ TEST_F(TransferTest, TenSlowSamplesInARowSkipWithBothLines)
     EXPECT_EQ(job->Row.Text[jcSpeed], "0.0 KB/s");
 }
 
-TEST_F(TransferTest, AlternatingSlowAndFastSamplesAreNeverSkipped)
-{
+TEST_F(TransferTest, AlternatingSlowAndFastSamplesAreNeverSkipped) {
     // Minimum speed 21: a sample is slow below 20 KB/s on average. Each second a one-byte piece
     // pulls the average below that, then a larger piece lifts it above again.
     ConfigInfo.MinSpeed = 21;
@@ -249,8 +252,7 @@ TEST_F(TransferTest, AlternatingSlowAndFastSamplesAreNeverSkipped)
     EXPECT_EQ(TempFolder::Read(dir.File("alt.mp3")).size(), static_cast<size_t>(received));
 }
 
-TEST_F(TransferTest, StallsAreGivenUpOnTwoCandidatesInARow)
-{
+TEST_F(TransferTest, StallsAreGivenUpOnTwoCandidatesInARow) {
     ConfigInfo.MaxTime = 1;
     FixtureResponse stall = FixtureResponse::Text(Bytes(100000));
     stall.stallAfter = 0;
@@ -258,21 +260,21 @@ TEST_F(TransferTest, StallsAreGivenUpOnTwoCandidatesInARow)
     server.Route("/stall2.mp3", stall);
     TJob* job = AddChartJob("st", {server.Url("/stall1.mp3"), server.Url("/stall2.mp3")});
     job = Finished(0);
-    EXPECT_EQ(LogTexts(*job->Entry),
-              (std::vector<std::string>{"正在获取下载地址...", "下载地址获取成功，共取得：2个下载地址",
-                                        "开始从 " + server.Url("/stall1.mp3") + " 下载...", "下载超时，尝试下一个下载地址。",
-                                        "开始尝试第 2 个下载地址：" + server.Url("/stall2.mp3"),
-                                        "开始从 " + server.Url("/stall2.mp3") + " 下载...", "下载超时，尝试下一个下载地址。",
-                                        "已经没有可用地址,任务结束。 "}));
+    EXPECT_EQ(
+        LogTexts(*job->Entry),
+        (std::vector<std::string>{"正在获取下载地址...", "下载地址获取成功，共取得：2个下载地址",
+                                  "开始从 " + server.Url("/stall1.mp3") + " 下载...", "下载超时，尝试下一个下载地址。",
+                                  "开始尝试第 2 个下载地址：" + server.Url("/stall2.mp3"),
+                                  "开始从 " + server.Url("/stall2.mp3") + " 下载...", "下载超时，尝试下一个下载地址。",
+                                  "已经没有可用地址,任务结束。 "}));
     EXPECT_EQ(jobs->RunningJobs, 0);
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 
-TEST_F(TransferTest, StallThenSuccessMovesTheSongToThePlayList)
-{
+TEST_F(TransferTest, StallThenSuccessMovesTheSongToThePlayList) {
     ConfigInfo.MaxTime = 1;
     FixtureResponse stall = FixtureResponse::Text(Bytes(100000));
-    stall.stallAfter = 5000;   // some data, then nothing
+    stall.stallAfter = 5000;  // some data, then nothing
     server.Route("/a/x.mp3", stall);
     server.Route("/b/y.mp3", FixtureResponse::Text(Bytes(70000, 'q')));
     TJob* job = AddChartJob("sts", {server.Url("/a/x.mp3"), server.Url("/b/y.mp3")});
@@ -284,8 +286,7 @@ TEST_F(TransferTest, StallThenSuccessMovesTheSongToThePlayList)
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"x.mp3"});
 }
 
-TEST_F(TransferTest, PausedJobTakesNoDataAndDoesNotTimeOut)
-{
+TEST_F(TransferTest, PausedJobTakesNoDataAndDoesNotTimeOut) {
     ConfigInfo.MaxTime = 1;
     FixtureResponse r = FixtureResponse::Text(Bytes(400000));
     r.chunkSize = 8192;
@@ -299,9 +300,9 @@ TEST_F(TransferTest, PausedJobTakesNoDataAndDoesNotTimeOut)
     const int32_t held = job->Transfer->Received();
     WaitFor([] { return false; }, 3000);
     ASSERT_TRUE(job->Transfer);
-    EXPECT_LE(job->Transfer->Received() - held, 256 * 1024);   // at most what was already buffered
+    EXPECT_LE(job->Transfer->Received() - held, 256 * 1024);  // at most what was already buffered
     EXPECT_FALSE(HasLine(*job->Entry, "下载超时，尝试下一个下载地址。"));
-    EXPECT_EQ(job->Row.Text[jcSpeed], "");   // not moving, and no late progress step brought a rate back
+    EXPECT_EQ(job->Row.Text[jcSpeed], "");  // not moving, and no late progress step brought a rate back
     job->StartJob();
     job = Finished(0);
     EXPECT_TRUE(IsRate(job->Row.Text[jcSpeed])) << job->Row.Text[jcSpeed];
@@ -310,8 +311,7 @@ TEST_F(TransferTest, PausedJobTakesNoDataAndDoesNotTimeOut)
     EXPECT_EQ(LogTexts(*job->Entry).back(), "下载完成。");
 }
 
-TEST_F(TransferTest, UnusableFileNameFailsTheAttemptAndTheNextCandidateRuns)
-{
+TEST_F(TransferTest, UnusableFileNameFailsTheAttemptAndTheNextCandidateRuns) {
     server.Route("/ok/fine.mp3", FixtureResponse::Text(Bytes(30000)));
     TJob* job = AddChartJob("dir", {server.Url("/folder/"), server.Url("/ok/fine.mp3")});
     job = Finished(0);
@@ -320,8 +320,7 @@ TEST_F(TransferTest, UnusableFileNameFailsTheAttemptAndTheNextCandidateRuns)
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"fine.mp3"});
 }
 
-TEST_F(TransferTest, UnwritableSaveFolderFailsEveryAttemptAndLeavesNoFile)
-{
+TEST_F(TransferTest, UnwritableSaveFolderFailsEveryAttemptAndLeavesNoFile) {
     // As root a folder's permissions do not stop a write, so then the save folder lies under a file.
     const std::string folder = geteuid() == 0 ? dir.Write("plain", "x") + "/songs" : dir.File("ro");
     if (geteuid() != 0) {
@@ -334,9 +333,12 @@ TEST_F(TransferTest, UnwritableSaveFolderFailsEveryAttemptAndLeavesNoFile)
     TJob* job = AddChartJob("ro", {server.Url("/w/one.mp3"), server.Url("/w/two.mp3")});
     job = Finished(0);
     const auto log = LogTexts(*job->Entry);
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const std::string& l) {
-                  return l.rfind("Cannot create file \"" + folder + "/one.mp3\". ", 0) == 0;
-              }), 2) << ::testing::PrintToString(log);   // both attempts write the first one's file
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& l) {
+                                return l.rfind("Cannot create file \"" + folder + "/one.mp3\". ", 0) == 0;
+                            }),
+              2)
+        << ::testing::PrintToString(log);  // both attempts write the first one's file
     EXPECT_EQ(log.back(), "已经没有可用地址,任务结束。 ");
     if (geteuid() != 0) {
         EXPECT_TRUE(FilesIn(folder).empty());
@@ -344,8 +346,7 @@ TEST_F(TransferTest, UnwritableSaveFolderFailsEveryAttemptAndLeavesNoFile)
     }
 }
 
-TEST(TransferError, CommonCausesReadInChineseWithTheOriginalInBrackets)
-{
+TEST(TransferError, CommonCausesReadInChineseWithTheOriginalInBrackets) {
     const std::pair<const char*, const char*> cases[] = {
         {"Failed to connect to 127.0.0.1 port 1 after 0 ms: Couldn't connect to server", "连接被拒绝"},
         {"Failed to connect to 127.0.0.1 port 1 after 0 ms: Connection refused", "连接被拒绝"},
@@ -366,8 +367,7 @@ TEST(TransferError, CommonCausesReadInChineseWithTheOriginalInBrackets)
         EXPECT_EQ(TransferErrorText(other), other);
 }
 
-TEST_F(TransferTest, RefusedConnectionIsLoggedInChinese)
-{
+TEST_F(TransferTest, RefusedConnectionIsLoggedInChinese) {
     TJob* job = AddSearchJob("http://127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort()) + "/song.mp3");
     job = Finished(0);
     const auto log = LogTexts(*job->Entry);
@@ -376,14 +376,14 @@ TEST_F(TransferTest, RefusedConnectionIsLoggedInChinese)
     })) << ::testing::PrintToString(log);
 }
 
-TEST(TargetFile, NameRules)
-{
+TEST(TargetFile, NameRules) {
     TConfigInfo config;
     config.SaveDir = "/save";
     config.Auto_ReName = true;
     EXPECT_EQ(ChooseTargetFile("", "http://h/x/a.swf?1", "Abc", stFlash, config).path, "/save/Abc.swf");
-    EXPECT_EQ(ChooseTargetFile("", "http://h/x/a.mp3", "../../etc/evil", stMp3, config).path, "/save/.._.._etc_evil.mp3");
-    EXPECT_EQ(ChooseTargetFile("", "http://h/x/a.mp3", "Abc", 9, config).path, "/save/a.mp3");   // no extension known
+    EXPECT_EQ(ChooseTargetFile("", "http://h/x/a.mp3", "../../etc/evil", stMp3, config).path,
+              "/save/.._.._etc_evil.mp3");
+    EXPECT_EQ(ChooseTargetFile("", "http://h/x/a.mp3", "Abc", 9, config).path, "/save/a.mp3");  // no extension known
     config.Auto_ReName = false;
     config.SaveDir = "/save/";
     EXPECT_EQ(ChooseTargetFile("", "http://h/x/a.mp3", "Abc", stMp3, config).path, "/save/a.mp3");
@@ -396,27 +396,24 @@ TEST(TargetFile, NameRules)
     }
 }
 
-TEST(TargetFile, NumberedNamesGoBeforeTheLastExtension)
-{
+TEST(TargetFile, NumberedNamesGoBeforeTheLastExtension) {
     EXPECT_EQ(NumberedFileName("/s/song.mp3", 2), "/s/song (2).mp3");
     EXPECT_EQ(NumberedFileName("/s/a.tar.gz", 3), "/s/a.tar (3).gz");
     EXPECT_EQ(NumberedFileName("/s/noext", 2), "/s/noext (2)");
     EXPECT_EQ(NumberedFileName("/s/.hidden", 2), "/s/.hidden (2)");
-    EXPECT_EQ(NumberedFileName("/s.d/name", 2), "/s.d/name (2)");   // a dot in the folder is no extension
+    EXPECT_EQ(NumberedFileName("/s.d/name", 2), "/s.d/name (2)");  // a dot in the folder is no extension
 }
 
-TEST(SpeedSample, SlowBelowTheMinimumInWholeKilobytes)
-{
+TEST(SpeedSample, SlowBelowTheMinimumInWholeKilobytes) {
     // MinSpeed 5: slow below 4 KB/s; the elapsed time counts in whole seconds, at least one.
-    EXPECT_TRUE(IsSlowSample(3993, 1.0, 5));     // 3.9 KB/s
-    EXPECT_FALSE(IsSlowSample(4096, 1.0, 5));    // 4.0 KB/s
-    EXPECT_FALSE(IsSlowSample(4096, 0.2, 5));    // under a second counts as one
-    EXPECT_TRUE(IsSlowSample(8191, 2.9, 5));     // 2 whole seconds: 3.99 KB/s
+    EXPECT_TRUE(IsSlowSample(3993, 1.0, 5));   // 3.9 KB/s
+    EXPECT_FALSE(IsSlowSample(4096, 1.0, 5));  // 4.0 KB/s
+    EXPECT_FALSE(IsSlowSample(4096, 0.2, 5));  // under a second counts as one
+    EXPECT_TRUE(IsSlowSample(8191, 2.9, 5));   // 2 whole seconds: 3.99 KB/s
     EXPECT_FALSE(IsSlowSample(0, 1.0, 1));
 }
 
-TEST(MinimumSize, ByTypeWithOneMegabyteForOthers)
-{
+TEST(MinimumSize, ByTypeWithOneMegabyteForOthers) {
     TConfigInfo config;
     config.MinMp3 = 3.0;
     config.MinWma = 1.0;

@@ -29,11 +29,11 @@ struct SearchRow {
 };
 
 inline std::string SearchRowHtml(const SearchRow& r, const std::string& imageHost) {
-    return "<tr><td><a href=\"" + r.ref + "\" target=\"_blank\" title=\"source http://src.example/" +
-           "song.mp3 \">" + r.title + "</a></td>\r\n<td><a href=\"http://x/m?word=s&re=si\">" + r.singer +
-           "</a></td>\r\n<td>" + r.album + "</td><td>lyr</td><td>ring</td><td>x</td>\r\n<td>" + r.size +
-           "</td>\r\n<td class=\"f\">" + r.type + "</td>\r\n<td class=\"s\"><img border=0 src=\"http://" +
-           imageHost + "/img/mp3/d" + std::to_string(r.speed) + ".gif\" width=30></td></tr>\r\n";
+    return "<tr><td><a href=\"" + r.ref + "\" target=\"_blank\" title=\"source http://src.example/" + "song.mp3 \">" +
+           r.title + "</a></td>\r\n<td><a href=\"http://x/m?word=s&re=si\">" + r.singer + "</a></td>\r\n<td>" +
+           r.album + "</td><td>lyr</td><td>ring</td><td>x</td>\r\n<td>" + r.size + "</td>\r\n<td class=\"f\">" +
+           r.type + "</td>\r\n<td class=\"s\"><img border=0 src=\"http://" + imageHost + "/img/mp3/d" +
+           std::to_string(r.speed) + ".gif\" width=30></td></tr>\r\n";
 }
 
 inline std::string SearchPageHtml(const std::vector<SearchRow>& rows, const std::string& imageHost) {
@@ -43,7 +43,7 @@ inline std::string SearchPageHtml(const std::vector<SearchRow>& rows, const std:
 }
 
 struct ChartSong {
-    std::string title, singer;   // no singer: a link cell that holds the song only
+    std::string title, singer;  // no singer: a link cell that holds the song only
 };
 
 inline std::string ChartLink(const std::string& host, const std::string& word, const std::string& text) {
@@ -76,7 +76,8 @@ inline const char* ChartPath(int chart) {
 // A rules file of the user's own for chart 2: one short link per song and no singer, so that a
 // chart of 100,000 songs fits within a page's size bound.
 inline std::string CompactChartRules(const std::string& host, const std::string& path) {
-    return "[Top2]\r\nurl=http://" + host + path + "\r\nparser=compact\r\n\r\n[compact]\r\n"
+    return "[Top2]\r\nurl=http://" + host + path +
+           "\r\nparser=compact\r\n\r\n[compact]\r\n"
            "regexp=<a href=\"([^\"]+)\">([^<>]*)</a>\r\nx_singer=-1\r\n";
 }
 

@@ -20,7 +20,7 @@ TSongSInfo ParsedList(const std::vector<std::array<std::string, 3>>& songs) {
         row->Singer = s[1];
         row->SearchUrl = s[2];
     }
-    list.Add();   // the trailing empty row a parse leaves
+    list.Add();  // the trailing empty row a parse leaves
     return list;
 }
 
@@ -49,8 +49,9 @@ protected:
 
 // The old file is replaced whole: the result is what row-by-row writes into a new file give.
 TEST_F(ChartCacheTest, SaveReplacesTheFileWithWhatRowByRowWritesWouldGive) {
-    const std::string old = "[List]\r\nold song=\r\nsong b=\r\n\r\n[old song]\r\nSinger=old\r\nSUrl=http://o\r\n\r\n"
-                            "[song b]\r\nSinger=before\r\nSUrl=http://before\r\n";
+    const std::string old =
+        "[List]\r\nold song=\r\nsong b=\r\n\r\n[old song]\r\nSinger=old\r\nSUrl=http://o\r\n\r\n"
+        "[song b]\r\nSinger=before\r\nSUrl=http://before\r\n";
     const std::string viaDocument = dir.Write("Cache/a.ini", old);
     const std::string viaProfile = dir.File("Cache/b.ini");
     const TSongSInfo list = ParsedList({{" Song A ", " Singer A ", " http://a "},
@@ -68,13 +69,12 @@ TEST_F(ChartCacheTest, SaveReplacesTheFileWithWhatRowByRowWritesWouldGive) {
 TEST_F(ChartCacheTest, LoadGivesSongsBackWithTheFileRules) {
     const std::string path = ChartCachePath(3);
     std::filesystem::create_directories(ChartCacheFolder());
-    SaveChartCache(path, ParsedList({{"one", "s1", "u1"}, {"two", "s2", "u2"}, {"One", "s3", "u3"},
-                                     {"a=b", "s4", "u4"}}));
+    SaveChartCache(path,
+                   ParsedList({{"one", "s1", "u1"}, {"two", "s2", "u2"}, {"One", "s3", "u3"}, {"a=b", "s4", "u4"}}));
     TSongSInfo list;
     LoadChartCache(path, list);
     // Same title stored once with the later values; "=" cuts the title.
-    const std::vector<std::array<std::string, 3>> expected = {
-        {"one", "s3", "u3"}, {"two", "s2", "u2"}, {"a", "", ""}};
+    const std::vector<std::array<std::string, 3>> expected = {{"one", "s3", "u3"}, {"two", "s2", "u2"}, {"a", "", ""}};
     EXPECT_EQ(Rows(list), expected);
 }
 
@@ -119,7 +119,7 @@ TEST_F(ChartCacheTest, GarbageFileLoadsWithoutHarmAndTakesNewSongs) {
     for (int i = 0; i < 200000; ++i) garbage += static_cast<char>((i * 7919 + i / 13) % 256);
     const std::string path = dir.Write("Cache/Top5.ini", "[List]\r\n" + garbage);
     TSongSInfo list;
-    LoadChartCache(path, list);   // whatever it finds, it does not crash
+    LoadChartCache(path, list);  // whatever it finds, it does not crash
 
     SaveChartCache(path, ParsedList({{"fresh", "f", "uf"}, {"song", "s", "us"}}));
     LoadChartCache(path, list);
@@ -148,7 +148,7 @@ TEST_F(ChartCacheTest, ManyKeysLoadOnlySixteenKilobytesOfNames) {
     EXPECT_LE(bytes, 16384u);
     EXPECT_EQ(list[0]->Title, "song number 0");
     EXPECT_EQ(list[list.Count() - 1]->Singer, "s" + std::to_string(list.Count() - 1));
-    EXPECT_LT(seconds, 30.0);   // only a guard against a hang, not a timing test
+    EXPECT_LT(seconds, 30.0);  // only a guard against a hang, not a timing test
 }
 
 TEST_F(ChartCacheTest, OneSongIsNoDataAndAMissingFileLeavesTheList) {
@@ -166,14 +166,17 @@ TEST_F(ChartCacheTest, OneSongIsNoDataAndAMissingFileLeavesTheList) {
 }
 
 TEST(ChartCacheFreshness, WholeDaysAgainstUpdateTime) {
-    struct Case { double now, last; int update; bool fresh; };
+    struct Case {
+        double now, last;
+        int update;
+        bool fresh;
+    };
     const Case cases[] = {
-        {100.0, 100.0, 0, true},    // same moment
-        {100.9, 100.0, 0, true},    // under a day
-        {101.0, 100.0, 0, false},   // one whole day over a limit of 0
-        {103.5, 100.0, 3, true},    // 3 days equal the limit
-        {104.0, 100.0, 3, false},
-        {100.0, 120.0, 0, true},    // last time in the future
+        {100.0, 100.0, 0, true},                            // same moment
+        {100.9, 100.0, 0, true},                            // under a day
+        {101.0, 100.0, 0, false},                           // one whole day over a limit of 0
+        {103.5, 100.0, 3, true},                            // 3 days equal the limit
+        {104.0, 100.0, 3, false}, {100.0, 120.0, 0, true},  // last time in the future
     };
     for (const Case& c : cases)
         EXPECT_EQ(CacheIsFresh(c.last, c.update, c.now), c.fresh) << c.now << " " << c.last << " " << c.update;
@@ -183,7 +186,7 @@ TEST_F(ChartCacheTest, RefreshSaveWritesOnlyFetchedChartsWithData) {
     TChartLists charts;
     charts[0] = ParsedList({{"a", "", ""}});
     charts[1] = ParsedList({{"b", "", ""}});
-    charts[2].Add();   // no data
+    charts[2].Add();  // no data
     dir.Write("Cache/Top1.ini", "[List]\r\nkept=\r\n");
     const TChartFlags fetched{true, false, true};
 

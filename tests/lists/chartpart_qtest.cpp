@@ -57,7 +57,9 @@ class ChartPartTest : public QObject {
         QTest::mouseClick(labels[static_cast<size_t>(chart)], Qt::LeftButton);
         Settle();
     }
-    void Settle() { QVERIFY(QTest::qWaitFor([&] { return !part->ChartLoading(); }, 30000)); }
+    void Settle() {
+        QVERIFY(QTest::qWaitFor([&] { return !part->ChartLoading(); }, 30000));
+    }
 
     std::set<std::string> RequestedPaths() const {
         std::set<std::string> paths;
@@ -132,9 +134,10 @@ private slots:
     void aCacheWithOneSongIsFetchedAgainAndNotWritten() {
         const std::string cached = CacheText({{"only", "s"}});
         service->dir.Write("Cache/Top1.ini", cached);
-        ServePage(service->server, ChartPath(1), ChartPageHtml(service->server.Host(), {{"Hit ONE", "Star"}, {"Hit Two", "Moon"}}));
+        ServePage(service->server, ChartPath(1),
+                  ChartPageHtml(service->server.Host(), {{"Hit ONE", "Star"}, {"Hit Two", "Moon"}}));
         Load(1);
-        QCOMPARE(Column(1), (QStringList{"Hit ONE", "Hit Two"}));   // titles keep their case
+        QCOMPARE(Column(1), (QStringList{"Hit ONE", "Hit Two"}));  // titles keep their case
         QCOMPARE(Column(2), (QStringList{"Star", "Moon"}));
         QCOMPARE(RequestedPaths(), (std::set<std::string>{ChartPath(1)}));
         QCOMPARE(TempFolder::Read(ChartCachePath(1)), cached);
@@ -142,8 +145,9 @@ private slots:
     }
 
     void chartZeroNumbersTheSongsWithoutSingerOn() {
-        ServePage(service->server, ChartPath(0),
-                  ChartPageHtml(service->server.Host(), {{"a", "x"}, {"lone1", ""}, {"b", "y"}, {"lone2", ""}, {"c", "z"}}));
+        ServePage(
+            service->server, ChartPath(0),
+            ChartPageHtml(service->server.Host(), {{"a", "x"}, {"lone1", ""}, {"b", "y"}, {"lone2", ""}, {"c", "z"}}));
         Load(0);
         QCOMPARE(Column(0), (QStringList{"1", "2", "3", "4", "5"}));
         QCOMPARE(Column(1), (QStringList{"a", "b", "c", "lone1", "lone2"}));
@@ -172,7 +176,7 @@ private slots:
 
         ServePage(service->server, ChartPath(3), ChartPageHtml(service->server.Host(), {{"new", "n"}, {"newer", "n"}}));
         part->RefreshShown();
-        QCOMPARE(Column(1), (QStringList{"old", "older"}));   // the rows stay while the page comes
+        QCOMPARE(Column(1), (QStringList{"old", "older"}));  // the rows stay while the page comes
         Settle();
         QCOMPARE(Column(1).front(), QStringLiteral("new"));
         QVERIFY(!Column(1).contains("old"));
@@ -194,11 +198,14 @@ private slots:
     void aUsersRulesFileServesTheClickAndItemsKeepTheirRows() {
         // A pattern whose title group may capture nothing: the untitled row gets no item, and the
         // items after it still find their own rows.
-        service->dir.Write("SysCon.ini", "[Top2]\r\nurl=http://" + service->server.Host() +
-                                     "/mine.html\r\nparser=mine\r\n\r\n[Mine]\r\nregexp=<a href=\"([^\"]+)\">([^<>]*)</a>"
-                                     "\r\nx_singer=-1\r\n");
-        service->server.Route("/mine.html", FixtureResponse::Text(
-                                        "<a href=\"http://u/1\">First</a><a href=\"http://u/2\"></a><a href=\"http://u/3\">Third</a>"));
+        service->dir.Write("SysCon.ini",
+                           "[Top2]\r\nurl=http://" + service->server.Host() +
+                               "/mine.html\r\nparser=mine\r\n\r\n[Mine]\r\nregexp=<a href=\"([^\"]+)\">([^<>]*)</a>"
+                               "\r\nx_singer=-1\r\n");
+        service->server.Route(
+            "/mine.html",
+            FixtureResponse::Text(
+                "<a href=\"http://u/1\">First</a><a href=\"http://u/2\"></a><a href=\"http://u/3\">Third</a>"));
         Load(2);
         QCOMPARE(Column(0), (QStringList{"1", "3"}));
         QCOMPARE(Column(1), (QStringList{"First", "Third"}));
@@ -207,7 +214,8 @@ private slots:
     }
 
     void aBrokenPatternEndsTheLoadWithAnErrorAndLaterClicksWork() {
-        service->dir.Write("SysCon.ini", "[Top4]\r\nurl=http://" + service->server.Host() + "/x.html\r\nparser=bad\r\n[bad]\r\nregexp=(((\r\n");
+        service->dir.Write("SysCon.ini", "[Top4]\r\nurl=http://" + service->server.Host() +
+                                             "/x.html\r\nparser=bad\r\n[bad]\r\nregexp=(((\r\n");
         service->server.Route("/x.html", FixtureResponse::Text("page"));
         Load(4);
         QCOMPARE(messages.size(), 1);
@@ -223,7 +231,8 @@ private slots:
         service->dir.Write("Cache/Top6.ini", CacheText({{"a", ""}, {"b", ""}, {"c", ""}}));
         service->dir.Write("Cache/Top7.ini", CacheText({{"x", ""}, {"y", ""}}));
         FixtureResponse slow = FixtureResponse::Text(
-            Utf8ToGb18030(ChartPageHtml(service->server.Host(), {{"slow1", "s"}, {"slow2", "s"}})), "text/html; charset=gbk");
+            Utf8ToGb18030(ChartPageHtml(service->server.Host(), {{"slow1", "s"}, {"slow2", "s"}})),
+            "text/html; charset=gbk");
         slow.chunkSize = 100;
         slow.chunkDelayMs = 40;
         service->server.Route(ChartPath(8), slow);
@@ -235,29 +244,31 @@ private slots:
         Settle();
         QCOMPARE(part->CurrentChart, 7);
         QCOMPARE(Column(1), (QStringList{"x", "y"}));
-        QCOMPARE(part->ChartLists[8][0]->Title, std::string("slow1"));   // the slow chart arrived and is kept
-        QCOMPARE(part->ChartLists[6].Count(), 0);   // the dropped click loaded nothing
-        QCOMPARE(statuses, (QStringList{"正在加载数据,请稍候...", "加载数据完毕。", "正在加载数据,请稍候...", "加载数据完毕。"}));
+        QCOMPARE(part->ChartLists[8][0]->Title, std::string("slow1"));  // the slow chart arrived and is kept
+        QCOMPARE(part->ChartLists[6].Count(), 0);                       // the dropped click loaded nothing
+        QCOMPARE(statuses,
+                 (QStringList{"正在加载数据,请稍候...", "加载数据完毕。", "正在加载数据,请稍候...", "加载数据完毕。"}));
     }
 
     // A stale cache fetches all ten charts; each fetched chart's file is replaced whole, and a chart
     // whose fetch fails keeps its old file and rows.
     void aStaleRefreshFetchesEveryChartAndReplacesTheirFiles() {
         ConfigInfo.UpdateTime = 1;
-        ConfigInfo.LastTime = Now() - 10;   // stale
+        ConfigInfo.LastTime = Now() - 10;  // stale
         const TDateTime before = ConfigInfo.LastTime;
         service->dir.Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
         service->dir.Write("Cache/Top4.ini", CacheText({{"c4a", ""}, {"c4b", ""}, {"c4c", ""}}));
         service->dir.Write("Cache/Top6.ini", CacheText({{"single", ""}}));
         for (int n = 0; n < kChartCount; ++n)
             if (n != 4 && n != 7)
-                ServePage(service->server, ChartPath(n),
-                          ChartPageHtml(service->server.Host(), {{"song" + std::to_string(n), "singer"}, {"more", "other"}}));
+                ServePage(
+                    service->server, ChartPath(n),
+                    ChartPageHtml(service->server.Host(), {{"song" + std::to_string(n), "singer"}, {"more", "other"}}));
         int highest = 0;
         connect(pbar, &QProgressBar::valueChanged, this, [&](int v) { highest = std::max(highest, v); });
 
         part->StartupRefresh();
-        QVERIFY(view->Frm_Wait->isVisible());   // shown while the window goes on
+        QVERIFY(view->Frm_Wait->isVisible());  // shown while the window goes on
         QVERIFY(view->Frm_Wait->isModal());
         QVERIFY(QTest::qWaitFor([&] { return !view->Frm_Wait->isVisible(); }, 60000));
 
@@ -267,7 +278,7 @@ private slots:
         for (int n = 0; n < kChartCount; ++n) QCOMPARE(std::filesystem::exists(ChartCachePath(n)), n != 7);
         QCOMPARE(TempFolder::Read(ChartCachePath(4)), CacheText({{"c4a", ""}, {"c4b", ""}, {"c4c", ""}}));
         QCOMPARE(part->ChartLists[4].Count(), 3);
-        for (int n : {0, 6}) {   // the old songs are gone from the replaced files
+        for (int n : {0, 6}) {  // the old songs are gone from the replaced files
             TSongSInfo list;
             LoadChartCache(ChartCachePath(n), list);
             QVERIFY(list.Count() >= 2);
@@ -292,7 +303,8 @@ private slots:
         ConfigInfo.LastTime = Now() - 1;
         service->dir.Write("Cache/Top0.ini", CacheText({{"c0a", "x"}, {"c0b", "y"}}));
         for (int n = 0; n < kChartCount; ++n)
-            ServePage(service->server, ChartPath(n), ChartPageHtml(service->server.Host(), {{"s" + std::to_string(n), "t"}}));
+            ServePage(service->server, ChartPath(n),
+                      ChartPageHtml(service->server.Host(), {{"s" + std::to_string(n), "t"}}));
         part->StartupRefresh();
         Settle();
         std::set<std::string> expectedPaths;

@@ -39,7 +39,8 @@ private slots:
     void initTestCase() {
         QVERIFY2(QFileInfo::exists(kDemoBinary), "the demo service is not built");
         catalogue.Write("catalogue.tsv", kCatalogue);
-        for (const char* id : {"a01", "a02", "a03", "a04"}) catalogue.Write(std::string("media/") + id + ".mp3", std::string(40000, 'x'));
+        for (const char* id : {"a01", "a02", "a03", "a04"})
+            catalogue.Write(std::string("media/") + id + ".mp3", std::string(40000, 'x'));
         service.start(kDemoBinary, {"--port", "0", "--catalogue", QString::fromStdString(catalogue.Path()), "--quiet",
                                     "--no-generate"});
         QVERIFY(service.waitForStarted(30000));
@@ -69,7 +70,7 @@ private slots:
             return QTest::qWaitFor([&] { return !search.Searching(); }, 30000);
         };
         QVERIFY(find(QStringLiteral(" 月光 ")));
-        QCOMPARE(found.rowCount(), 3);   // a01 on two mirrors, a04 on one
+        QCOMPARE(found.rowCount(), 3);  // a01 on two mirrors, a04 on one
         QStringList first = RowTexts(&found, 0), second = RowTexts(&found, 1), third = RowTexts(&found, 2);
         QCOMPARE(first.mid(0, 6), (QStringList{"月光下的约定", "林晓月", "夜色温柔", "mp3", "0.04 M", "快"}));
         QCOMPARE(second.mid(0, 6), (QStringList{"月光下的约定", "林晓月", "夜色温柔", "mp3", "0.04 M", "中"}));

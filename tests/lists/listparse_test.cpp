@@ -30,8 +30,8 @@ std::vector<std::array<std::string, 2>> TitlesAndSingers(const TSongSInfo& list)
 }
 
 TEST(ChartParse, ChartZeroListsSingerSongsFirstThenSongsWithoutSinger) {
-    const std::string page = ChartPageHtml(kHost, {{"First", "Singer One"}, {"Lonely", ""}, {"Second", "歌手二"},
-                                                   {"孤独", ""}});
+    const std::string page =
+        ChartPageHtml(kHost, {{"First", "Singer One"}, {"Lonely", ""}, {"Second", "歌手二"}, {"孤独", ""}});
     TSongSInfo list;
     ParseChartPage(BuiltInRule(0), 0, page, list);
     const std::vector<std::array<std::string, 2>> expected = {
@@ -45,11 +45,11 @@ TEST(ChartParse, OtherChartsTakeNoSecondPassAndUpperCaseMarkupMatches) {
     std::string page = ChartPageHtml(kHost, {{"With", "Someone"}, {"Alone", ""}});
     std::transform(page.begin(), page.end(), page.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
     TSongSInfo one;
-    ParseChartPage(BuiltInRule(1), 1, page, one);   // Parser0: songs with a singer only
+    ParseChartPage(BuiltInRule(1), 1, page, one);  // Parser0: songs with a singer only
     EXPECT_EQ(TitlesAndSingers(one), (std::vector<std::array<std::string, 2>>{{"WITH", "SOMEONE"}, {"", ""}}));
 
     TSongSInfo two;
-    ParseChartPage(BuiltInRule(2), 2, page, two);   // Parser1: every link, singer empty
+    ParseChartPage(BuiltInRule(2), 2, page, two);  // Parser1: every link, singer empty
     ASSERT_EQ(two.Count(), 4);
     EXPECT_EQ(two[0]->Title, "WITH");
     EXPECT_EQ(two[1]->Title, "SOMEONE");
@@ -82,7 +82,7 @@ constexpr auto kParseWallBound = std::chrono::seconds(3);
 
 TEST(ChartParse, CraftedPageEndsWithinTheBudgetKeepingRowsFoundBefore) {
     std::string page = ChartPageHtml(kHost, {{"First", "Singer One"}, {"Second", "歌手二"}});
-    const std::string link = ChartLink(kHost, "w", "t") + "(";   // a singer cell that never closes
+    const std::string link = ChartLink(kHost, "w", "t") + "(";  // a singer cell that never closes
     for (int i = 0; i < 60000; ++i) page += link;
     TSongSInfo list;
     const auto start = std::chrono::steady_clock::now();
@@ -141,9 +141,9 @@ TEST(SearchParse, RowsCarryCleanedTextsAndSpeedClasses) {
 }
 
 TEST(SearchParse, SpeedClassOfEachPictureNumber) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"0", "慢"}, {"4", "慢"}, {"5", "中"}, {"6", "中"}, {"7", "快"}, {"8", "快"}, {"10", "快"},
-        {"007", "快"}, {"99999999999999999999", "快"}};
+    const std::pair<const char*, const char*> cases[] = {{"0", "慢"},  {"4", "慢"},   {"5", "中"},
+                                                         {"6", "中"},  {"7", "快"},   {"8", "快"},
+                                                         {"10", "快"}, {"007", "快"}, {"99999999999999999999", "快"}};
     for (const auto& [number, text] : cases) EXPECT_EQ(SpeedTextOf(number), text) << number;
 }
 

@@ -30,7 +30,7 @@ class ListWatchdogTest : public QObject {
         UiWatchdog probe(10);
         charts->Open(chart);
         const bool ended = QTest::qWaitFor([&] { return !charts->ChartLoading(); }, 60000);
-        QTest::qWait(50);   // the view's layout and paint after the reset
+        QTest::qWait(50);  // the view's layout and paint after the reset
         worst = probe.WorstLateMs();
         return ended;
     }

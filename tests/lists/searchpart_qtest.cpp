@@ -65,8 +65,8 @@ class SearchPartTest : public QObject {
     QStringList messages;
 
     const std::vector<SearchRow> rows = {
-        {"http://ref.example/song?id=1&ct=134217728", "<b>Blue</b>\r\n  Moon", "A:Singer", "Best &amp; More",
-         "3.25 M", "mp3", 9},
+        {"http://ref.example/song?id=1&ct=134217728", "<b>Blue</b>\r\n  Moon", "A:Singer", "Best &amp; More", "3.25 M",
+         "mp3", 9},
         {"http://ref.example/song?id=2", "第二首", "歌手", "专辑", "未知", "wma", 6},
         {"http://ref.example/song?id=3", "Third", "C", "D", "1.5 K", "rm", 2},
     };
@@ -76,7 +76,9 @@ class SearchPartTest : public QObject {
         service->server.Route("/m", shape);
     }
 
-    bool WaitIdle() { return QTest::qWaitFor([&] { return !part->Searching(); }, 30000); }
+    bool WaitIdle() {
+        return QTest::qWaitFor([&] { return !part->Searching(); }, 30000);
+    }
     QString Cell(int row, int column) const { return found->index(row, column).data().toString(); }
 
 private slots:
@@ -124,8 +126,8 @@ private slots:
 
         QVERIFY(btn->isEnabled());
         QCOMPARE(lvSearch->model()->rowCount(), 3);
-        QCOMPARE(RowTexts(lvSearch->model(), 0), (QStringList{"Blue Moon", "A_Singer", "Best & More", "mp3", "3.25 M", "快",
-                                                              "http://ref.example/song?id=1&ct=134217728"}));
+        QCOMPARE(RowTexts(lvSearch->model(), 0), (QStringList{"Blue Moon", "A_Singer", "Best & More", "mp3", "3.25 M",
+                                                              "快", "http://ref.example/song?id=1&ct=134217728"}));
         QCOMPARE(lvSearch->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("引用地址"));
         QCOMPARE(Cell(1, 0), QStringLiteral("第二首"));
         QCOMPARE(Cell(1, 4), QStringLiteral("未知"));
@@ -182,7 +184,7 @@ private slots:
         ServeRows({rows[1]}, slow);
         edt->setText("second");
         view->btn_searchClick();
-        QCOMPARE(found->rowCount(), 0);   // no row of the last search shows meanwhile
+        QCOMPARE(found->rowCount(), 0);  // no row of the last search shows meanwhile
         view->btn_searchClick();
         QTest::keyClick(edt, Qt::Key_Return);
         QVERIFY(part->Searching());
@@ -244,10 +246,10 @@ private slots:
         QAction* separator = menu.addSeparator();
         QAction* openPage = menu.addAction("open");
         view->pm_downPopup(lvTop, openPage, separator);
-        QVERIFY(!openPage->isEnabled());   // three rows selected
+        QVERIFY(!openPage->isEnabled());  // three rows selected
         selectOnly(0);
         view->pm_downPopup(lvSearch, openPage, separator);
-        QVERIFY(!openPage->isEnabled());   // opened on the search list
+        QVERIFY(!openPage->isEnabled());  // opened on the search list
         view->pm_downPopup(lvTop, openPage, separator);
         QVERIFY(openPage->isEnabled() && separator->isEnabled());
 
@@ -258,7 +260,7 @@ private slots:
             view->U1Click();
         }
         lvTop->selectAll();
-        view->U1Click();   // more than one row: nothing
+        view->U1Click();  // more than one row: nothing
         for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
         QCOMPARE(sink.opened, (QList<QUrl>{QUrl("http://host/m?word=a"), QUrl("https://host/x")}));
     }
@@ -271,7 +273,9 @@ private slots:
         chart->SetSongs(charted);
         std::vector<std::pair<std::vector<SongListModel::Entry>, bool>> chosen;
         connect(view, &TSearchPart::songsChosen, this,
-                [&](const std::vector<SongListModel::Entry>& songs, bool fromSearch) { chosen.push_back({songs, fromSearch}); });
+                [&](const std::vector<SongListModel::Entry>& songs, bool fromSearch) {
+                    chosen.push_back({songs, fromSearch});
+                });
         nb1->setCurrentIndex(0);
         lvTop->selectionModel()->select(chart->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         lvTop->selectionModel()->select(chart->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -280,11 +284,11 @@ private slots:
         QVERIFY(!chosen[0].second);
         QCOMPARE(chosen[0].first.size(), size_t(2));
         QCOMPARE(chosen[0].first[0].song, charted[0]);
-        QCOMPARE(chosen[0].first[1].song, charted[3]);   // the untitled row has no line in the list
+        QCOMPARE(chosen[0].first[1].song, charted[3]);  // the untitled row has no line in the list
         QCOMPARE(chosen[0].first[1].number, 4);
         const uint64_t identity = chosen[0].first[0].identity;
 
-        chart->SetSongs(charted);   // refilled: the same songs are new rows
+        chart->SetSongs(charted);  // refilled: the same songs are new rows
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         lvTop->resize(400, 300);

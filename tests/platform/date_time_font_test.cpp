@@ -7,8 +7,7 @@
 #include <cmath>
 #include <ctime>
 
-TEST(DateTime, DaysSince1899)
-{
+TEST(DateTime, DaysSince1899) {
     TDateTime t = 0;
     ASSERT_TRUE(TextToDateTime("1899-12-30", t));
     EXPECT_EQ(t, 0.0);
@@ -16,14 +15,16 @@ TEST(DateTime, DaysSince1899)
     EXPECT_DOUBLE_EQ(t, 36526.5);
     EXPECT_EQ(FormatLogTime(36526.5), "2000-01-01 12:00:00");
     EXPECT_EQ(FormatLogTime(45000.0 + (23 * 3600 + 59 * 60 + 59.9) / 86400), "2023-03-15 23:59:59");
-    EXPECT_EQ(FormatLogTime(45000.0 + (86400 - 0.0001) / 86400), "2023-03-16 00:00:00");   // no second 60
+    EXPECT_EQ(FormatLogTime(45000.0 + (86400 - 0.0001) / 86400), "2023-03-16 00:00:00");  // no second 60
     EXPECT_EQ(DateOf(36526.75), 36526.0);
 }
 
-TEST(DateTime, SettingsTextRoundTrips)
-{
-    struct Case { TDateTime value; std::string text; } cases[] = {
-        {36526.0, "2000-01-01"},                         // midnight: no time part
+TEST(DateTime, SettingsTextRoundTrips) {
+    struct Case {
+        TDateTime value;
+        std::string text;
+    } cases[] = {
+        {36526.0, "2000-01-01"},  // midnight: no time part
         {36526.5, "2000-01-01 12:00:00"},
         {45351.0 + 1.0 / 86400, "2024-02-29 00:00:01"},
     };
@@ -42,28 +43,35 @@ TEST(DateTime, SettingsTextRoundTrips)
     }
 }
 
-TEST(DateTime, NowIsLocalTime)
-{
+TEST(DateTime, NowIsLocalTime) {
     const std::time_t secs = std::time(nullptr);
     std::tm local{};
     localtime_r(&secs, &local);
     const TDateTime now = Now();
     char expected[32];
     std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M", &local);
-    EXPECT_EQ(FormatLogTime(now).substr(0, 16), expected);   // may differ only across a minute's edge
+    EXPECT_EQ(FormatLogTime(now).substr(0, 16), expected);  // may differ only across a minute's edge
 }
 
-TEST(FontRecord, ColourNamesAndNumbers)
-{
+TEST(FontRecord, ColourNamesAndNumbers) {
     EXPECT_EQ(ColorToString(0xFF0000), "clBlue");
     EXPECT_EQ(ColorToString(static_cast<TColor>(0x80000008)), "clWindowText");
     EXPECT_EQ(ColorToString(0xC0C0C0), "clSilver");
     EXPECT_EQ(ColorToString(0x123456), "$00123456");
     EXPECT_EQ(ColorToString(0x00FF8000), "$00FF8000");
 
-    struct Case { std::string text; TColor value; } cases[] = {
-        {"clBlue", 0xFF0000}, {"CLWINDOWTEXT", static_cast<TColor>(0x80000008)}, {"clBtnFace", static_cast<TColor>(0x8000000F)},
-        {"clMoneyGreen", 0xC0DCC0}, {"$00FF0000", 0xFF0000}, {"255", 255}, {"-1", -1}, {"0x10", 16},
+    struct Case {
+        std::string text;
+        TColor value;
+    } cases[] = {
+        {"clBlue", 0xFF0000},
+        {"CLWINDOWTEXT", static_cast<TColor>(0x80000008)},
+        {"clBtnFace", static_cast<TColor>(0x8000000F)},
+        {"clMoneyGreen", 0xC0DCC0},
+        {"$00FF0000", 0xFF0000},
+        {"255", 255},
+        {"-1", -1},
+        {"0x10", 16},
     };
     for (const auto& c : cases) {
         TColor got = 0;
@@ -76,8 +84,7 @@ TEST(FontRecord, ColourNamesAndNumbers)
     EXPECT_EQ(unchanged, 7);
 }
 
-TEST(FontRecord, CharacterSets)
-{
+TEST(FontRecord, CharacterSets) {
     EXPECT_EQ(CharsetToString(134), "GB2312_CHARSET");
     EXPECT_EQ(CharsetToString(0), "ANSI_CHARSET");
     EXPECT_EQ(CharsetToString(77), "MAC_CHARSET");
@@ -87,22 +94,39 @@ TEST(FontRecord, CharacterSets)
     EXPECT_EQ(cs, 134);
     EXPECT_TRUE(IdentToCharset("186", cs));
     EXPECT_EQ(cs, 186);
-    EXPECT_FALSE(IdentToCharset("$10", cs));   // character sets are decimal
+    EXPECT_FALSE(IdentToCharset("$10", cs));  // character sets are decimal
     EXPECT_FALSE(IdentToCharset("Cyrillic", cs));
     EXPECT_EQ(cs, 186);
 }
 
-TEST(IntText, DecimalAndHex)
-{
-    struct Case { const char* text; bool ok; int value; } cases[] = {
-        {"42", true, 42}, {"-42", true, -42}, {"+7", true, 7}, {"$1f", true, 31}, {"0X1F", true, 31},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1}, {"2147483648", false, 0},
-        {"$FFFFFFFF", true, -1}, {"$100000000", false, 0}, {"", false, 0}, {"-", false, 0}, {"$", false, 0},
-        {"1.5", false, 0}, {" 1", false, 0}, {"12a", false, 0},
+TEST(IntText, DecimalAndHex) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"42", true, 42},
+        {"-42", true, -42},
+        {"+7", true, 7},
+        {"$1f", true, 31},
+        {"0X1F", true, 31},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"$FFFFFFFF", true, -1},
+        {"$100000000", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"1.5", false, 0},
+        {" 1", false, 0},
+        {"12a", false, 0},
     };
     for (const auto& c : cases) {
         int v = 0;
         EXPECT_EQ(TextToInt(c.text, v), c.ok) << c.text;
-        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }

@@ -16,13 +16,12 @@ struct ReadCase {
     const char* name;
     std::string file;
     std::string section, key;
-    std::string expected;   // "<default>" when the key counts as missing
+    std::string expected;  // "<default>" when the key counts as missing
 };
 
-} // namespace
+}  // namespace
 
-TEST(IniFile, ReadsByTheProfileRules)
-{
+TEST(IniFile, ReadsByTheProfileRules) {
     const std::string longValue(3000, 'x');
     const ReadCase cases[] = {
         {"case-insensitive names", "[Config]\r\nSaveDir=/music\r\n", "config", "SAVEDIR", "/music"},
@@ -38,8 +37,7 @@ TEST(IniFile, ReadsByTheProfileRules)
         {"comment line", "[A]\n;k=1\n", "A", "k", "<default>"},
         {"key before any section", "k=1\n[A]\n", "A", "k", "<default>"},
         {"2047 characters at most", "[A]\nk=" + longValue + "\n", "A", "k", std::string(2047, 'x')},
-        {"2047 characters, not bytes", "[A]\nk=" + std::string(2047, 'x') + "中文\n", "A", "k",
-         std::string(2047, 'x')},
+        {"2047 characters, not bytes", "[A]\nk=" + std::string(2047, 'x') + "中文\n", "A", "k", std::string(2047, 'x')},
         {"GBK file", "[Lrc]\r\n\xB8\xE8=\xD6\xD0\xCE\xC4\r\n", "Lrc", "歌", "中文"},
         {"UTF-8 file with BOM", "\xEF\xBB\xBF[A]\nk=中\n", "A", "k", "中"},
     };
@@ -50,8 +48,7 @@ TEST(IniFile, ReadsByTheProfileRules)
     }
 }
 
-TEST(IniFile, NumbersAndFlags)
-{
+TEST(IniFile, NumbersAndFlags) {
     TempFolder dir;
     IniFile ini(dir.Write("n.ini",
                           "[N]\ndec=-42\nhex=$1F\nhex2=0x10\nbad=12a\nempty=\nbig=99999999999\nall=$FFFFFFFF\n"
@@ -87,20 +84,18 @@ TEST(IniFile, NumbersAndFlags)
     EXPECT_EQ(ini.ReadString("N", "dec", ""), "-7");
 }
 
-TEST(IniFile, WritesInPlaceAppendsKeysToTheirSectionAndSectionsAtTheEnd)
-{
+TEST(IniFile, WritesInPlaceAppendsKeysToTheirSectionAndSectionsAtTheEnd) {
     TempFolder dir;
     IniFile ini(dir.Write("w.ini", "; settings\n[Job]\nMaxJob=5\n\n[Config]\nsavedir = /old\n"));
-    ini.WriteString("job", "MINSPEED", "9");        // new key: at the end of its section, before the blank line
-    ini.WriteString("CONFIG", "SaveDir", "/new");   // existing key keeps its spelling and its place
-    ini.WriteString("Proxy", "Host", "h");          // new section at the end
+    ini.WriteString("job", "MINSPEED", "9");       // new key: at the end of its section, before the blank line
+    ini.WriteString("CONFIG", "SaveDir", "/new");  // existing key keeps its spelling and its place
+    ini.WriteString("Proxy", "Host", "h");         // new section at the end
     ini.WriteString("Lrc", "a", "1");
     EXPECT_EQ(TempFolder::Read(ini.FileName()),
               "; settings\n[Job]\nMaxJob=5\nMINSPEED=9\n\n[Config]\nsavedir=/new\n[Proxy]\nHost=h\n[Lrc]\na=1\n");
 }
 
-TEST(IniFile, NewFilesUseCrlfAndExistingLineEndsAreKept)
-{
+TEST(IniFile, NewFilesUseCrlfAndExistingLineEndsAreKept) {
     TempFolder dir;
     IniFile fresh(dir.File("new.ini"));
     fresh.WriteInteger("Job", "MaxJob", 5);
@@ -111,13 +106,12 @@ TEST(IniFile, NewFilesUseCrlfAndExistingLineEndsAreKept)
     crlf.WriteString("A", "j", "2");
     EXPECT_EQ(TempFolder::Read(crlf.FileName()), "[A]\r\nk=1\r\nj=2\r\n");
 
-    IniFile lf(dir.Write("lf.ini", "[A]\nk=1"));   // no final line end
+    IniFile lf(dir.Write("lf.ini", "[A]\nk=1"));  // no final line end
     lf.WriteString("A", "k", "3");
     EXPECT_EQ(TempFolder::Read(lf.FileName()), "[A]\nk=3\n");
 }
 
-TEST(IniFile, LineBreaksInNamesAndValuesAddNoLines)
-{
+TEST(IniFile, LineBreaksInNamesAndValuesAddNoLines) {
     TempFolder dir;
     IniFile ini(dir.File("b.ini"));
     ini.WriteString("A", "k", "one\r\ntwo\n[Evil]\nx=1");
@@ -127,16 +121,14 @@ TEST(IniFile, LineBreaksInNamesAndValuesAddNoLines)
     EXPECT_EQ(ini.ReadString("A B", "k j", ""), "v");
 }
 
-TEST(IniFile, GbkFileIsReadAndRewrittenAsUtf8)
-{
+TEST(IniFile, GbkFileIsReadAndRewrittenAsUtf8) {
     TempFolder dir;
     IniFile ini(dir.Write("gbk.ini", Utf8ToGb18030("[Lrc]\r\n歌曲=歌词.lrc\r\n")));
     ini.WriteString("Lrc", "新歌", "新.lrc");
     EXPECT_EQ(TempFolder::Read(ini.FileName()), "[Lrc]\r\n歌曲=歌词.lrc\r\n新歌=新.lrc\r\n");
 }
 
-TEST(IniFile, KeyListInFileOrderCutAt16KB)
-{
+TEST(IniFile, KeyListInFileOrderCutAt16KB) {
     TempFolder dir;
     IniFile small(dir.Write("k.ini", "[A]\nb=1\nA=2\n;c=3\nB=4\njunk\nc=5\n[B]\nx=1\n"));
     EXPECT_EQ(small.ReadSectionKeys("a"), (std::vector<std::string>{"b", "A", "c"}));
@@ -154,11 +146,10 @@ TEST(IniFile, KeyListInFileOrderCutAt16KB)
     EXPECT_EQ(keys.front(), "key100000");
     EXPECT_EQ(keys[1637], "key101637");
     EXPECT_EQ(keys.size(), 1639u);
-    EXPECT_EQ(keys.back(), "ke");   // the last name is cut where the buffer ends
+    EXPECT_EQ(keys.back(), "ke");  // the last name is cut where the buffer ends
 }
 
-TEST(IniFile, DeleteKeyAndEraseSection)
-{
+TEST(IniFile, DeleteKeyAndEraseSection) {
     TempFolder dir;
     IniFile ini(dir.Write("d.ini", "[A]\nk=1\nj=2\n[B]\nx=1\n[a]\nz=3\n"));
     ini.DeleteKey("A", "K");
@@ -168,8 +159,7 @@ TEST(IniFile, DeleteKeyAndEraseSection)
     EXPECT_EQ(TempFolder::Read(ini.FileName()), "[B]\nx=1\n");
 }
 
-TEST(IniFile, FailedWriteThrowsAndLeavesNoTemporaryFile)
-{
+TEST(IniFile, FailedWriteThrowsAndLeavesNoTemporaryFile) {
     TempFolder dir;
     auto expectWriteError = [](const std::function<void()>& write, const std::string& path) {
         try {
@@ -197,8 +187,7 @@ TEST(IniFile, FailedWriteThrowsAndLeavesNoTemporaryFile)
     EXPECT_EQ(left, (std::vector<std::string>{"config.ini", "plain"}));
 }
 
-TEST(IniFile, WriteKeepsFilePermissions)
-{
+TEST(IniFile, WriteKeepsFilePermissions) {
     TempFolder dir;
     const std::string path = dir.Write("p.ini", "[A]\nk=1\n");
     chmod(path.c_str(), 0640);
@@ -208,8 +197,7 @@ TEST(IniFile, WriteKeepsFilePermissions)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
-TEST(IniFile, GarbageHugeLinesAndManyKeysStayFast)
-{
+TEST(IniFile, GarbageHugeLinesAndManyKeysStayFast) {
     TempFolder dir;
     std::string garbage;
     for (int i = 0; i < 300000; ++i) garbage += static_cast<char>((i * 7919u) % 256);
@@ -224,23 +212,22 @@ TEST(IniFile, GarbageHugeLinesAndManyKeysStayFast)
     cache.Save(dir.File("cache.ini"));
     IniDocument loaded = IniDocument::Load(dir.File("cache.ini"));
     int found = 0;
-    for (int i = 0; i < 20000; ++i) found += loaded.ReadString("top", "title" + std::to_string(i), "") == "歌名" + std::to_string(i);
+    for (int i = 0; i < 20000; ++i)
+        found += loaded.ReadString("top", "title" + std::to_string(i), "") == "歌名" + std::to_string(i);
     EXPECT_EQ(found, 20000);
 }
 
-TEST(IniFile, EmptyLinesStayWhereTheyAreThroughEdits)
-{
+TEST(IniFile, EmptyLinesStayWhereTheyAreThroughEdits) {
     TempFolder dir;
     IniFile ini(dir.Write("e.ini", "\n\n[A]\n\nk=1\n\n\nj=2\n \n\n[B]\nx=1\n\n"));
     ini.DeleteKey("A", "k");
-    ini.WriteString("A", "m", "3");   // after the last key, before the blank and empty lines
+    ini.WriteString("A", "m", "3");  // after the last key, before the blank and empty lines
     ini.WriteString("B", "y", "4");
     ini.DeleteKey("B", "x");
     EXPECT_EQ(TempFolder::Read(ini.FileName()), "\n\n[A]\n\n\n\nj=2\nm=3\n \n\n[B]\ny=4\n\n");
 }
 
-TEST(IniFile, FilesOverTheCeilingAreUnreadableAndNeverReplaced)
-{
+TEST(IniFile, FilesOverTheCeilingAreUnreadableAndNeverReplaced) {
     TempFolder dir;
     const std::string head = "[A]\nk=1\n";
     const std::string atCeiling = head + std::string(kMaxIniFileBytes - head.size(), '\n');
@@ -256,8 +243,7 @@ TEST(IniFile, FilesOverTheCeilingAreUnreadableAndNeverReplaced)
 }
 
 // 20 MB of nothing but line breaks used to take a string per empty line: about 1 GB.
-TEST(IniFile, LineBreakFloodCostsAboutItsOwnSize)
-{
+TEST(IniFile, LineBreakFloodCostsAboutItsOwnSize) {
     constexpr size_t kMB = size_t(1) << 20;
     for (const std::string lineBreak : {"\n", "\r\n"}) {
         std::string text = "[A]\nk=1";
@@ -271,8 +257,7 @@ TEST(IniFile, LineBreakFloodCostsAboutItsOwnSize)
 
 // Tiny lines cost far more than their bytes (a section per "[]"): a file of more lines than any
 // settings, cache or association file has is unreadable, and memory stays a small multiple of size.
-TEST(IniFile, FloodOfTinyLinesIsRefusedWithinMemory)
-{
+TEST(IniFile, FloodOfTinyLinesIsRefusedWithinMemory) {
     TempFolder dir;
     for (const std::string line : {"[]\n", "[n]\r\n", "a\n"}) {
         std::string text = "[A]\nk=1\n";

@@ -12,25 +12,25 @@ using Mode = RegExpr::Mode;
 
 // Every whole match from the start of the subject on.
 std::vector<std::string> AllMatches(const std::string& pattern, const std::string& subject, Mode mode = Mode::Default,
-                                    RegExprBudget* budget = nullptr)
-{
+                                    RegExprBudget* budget = nullptr) {
     RegExpr re(pattern, mode, budget);
     std::vector<std::string> found;
     for (bool ok = re.Exec(subject); ok; ok = re.ExecNext()) found.push_back(re.Group(0));
     return found;
 }
 
-std::string FirstGroup(const std::string& pattern, const std::string& subject, Mode mode = Mode::Default)
-{
+std::string FirstGroup(const std::string& pattern, const std::string& subject, Mode mode = Mode::Default) {
     RegExpr re(pattern, mode);
     return re.Exec(subject) ? re.Group(1) : "<no match>";
 }
 
-} // namespace
+}  // namespace
 
-TEST(RegExpr, DefaultMode)
-{
-    struct Case { const char* name; std::string pattern, subject, group1; } cases[] = {
+TEST(RegExpr, DefaultMode) {
+    struct Case {
+        const char* name;
+        std::string pattern, subject, group1;
+    } cases[] = {
         {"greedy", "<b>(.*)</b>", "<b>a</b><b>c</b>", "a</b><b>c"},
         {"lazy after ?", "<b>(.*?)</b>", "<b>a</b><b>c</b>", "a"},
         {"dot matches line breaks", "a(.)b", "a\nb", "\n"},
@@ -50,9 +50,11 @@ TEST(RegExpr, DefaultMode)
     for (const auto& c : cases) EXPECT_EQ(FirstGroup(c.pattern, c.subject), c.group1) << c.name;
 }
 
-TEST(RegExpr, LazyCaselessMode)
-{
-    struct Case { const char* name; std::string pattern, subject, group1; } cases[] = {
+TEST(RegExpr, LazyCaselessMode) {
+    struct Case {
+        const char* name;
+        std::string pattern, subject, group1;
+    } cases[] = {
         {"every quantifier lazy", "<b>(.*)</b>", "<b>a</b><b>c</b>", "a"},
         {"a lazy mark keeps it lazy", "<b>(.*?)</b>", "<b>a</b><b>c</b>", "a"},
         {"lazy plus", "a(a+?)", "aaa", "a"},
@@ -69,12 +71,11 @@ TEST(RegExpr, LazyCaselessMode)
     EXPECT_EQ(counted.Group(1), "12");
 }
 
-TEST(RegExpr, GroupsAndHighestGroup)
-{
+TEST(RegExpr, GroupsAndHighestGroup) {
     RegExpr re("(a)|(b)(c)?|(d)");
     ASSERT_TRUE(re.Exec("xb"));
     EXPECT_EQ(re.HighestGroup(), 2);
-    EXPECT_EQ(re.Group(1), "");   // did not take part
+    EXPECT_EQ(re.Group(1), "");  // did not take part
     EXPECT_EQ(re.Group(2), "b");
     EXPECT_EQ(re.Group(3), "");
     EXPECT_EQ(re.Group(9), "");
@@ -90,11 +91,10 @@ TEST(RegExpr, GroupsAndHighestGroup)
 
     RegExpr empty("a(x*)");
     ASSERT_TRUE(empty.Exec("a"));
-    EXPECT_EQ(empty.HighestGroup(), 1);   // an empty capture took part
+    EXPECT_EQ(empty.HighestGroup(), 1);  // an empty capture took part
 }
 
-TEST(RegExpr, SearchContinuesAfterMatchesAndEmptyMatches)
-{
+TEST(RegExpr, SearchContinuesAfterMatchesAndEmptyMatches) {
     EXPECT_EQ(AllMatches("\\d+", "a1b22c333"), (std::vector<std::string>{"1", "22", "333"}));
     EXPECT_EQ(AllMatches("x*", "axb"), (std::vector<std::string>{"", "x", "", ""}));
     // After an empty match the search moves on by a whole character, not a byte.
@@ -107,8 +107,7 @@ TEST(RegExpr, SearchContinuesAfterMatchesAndEmptyMatches)
     EXPECT_FALSE(from.Exec("1a2", 4));
 }
 
-TEST(RegExpr, CatastrophicBacktrackGivesUpAsNoMatch)
-{
+TEST(RegExpr, CatastrophicBacktrackGivesUpAsNoMatch) {
     const std::string subject = std::string(40, 'a') + "!";
     for (Mode mode : {Mode::Default, Mode::LazyCaseless}) {
         const auto start = std::chrono::steady_clock::now();
@@ -122,15 +121,18 @@ TEST(RegExpr, CatastrophicBacktrackGivesUpAsNoMatch)
 
 // The budget's check rides on a callout wrapped around the pattern; the wrapping must not change
 // what any pattern matches, and a spent budget must stop every alternative.
-TEST(RegExprBudget, AnUnspentBudgetChangesNoMatchAndASpentOneStopsEverySearch)
-{
-    struct Case { const char* pattern; const char* subject; std::vector<std::string> matches; };
-    for (const Case& c : {Case{"a|bc", "xbcay", {"bc", "a"}},                     // top-level alternatives
-                          Case{"(*UTF)(*LIMIT_MATCH=100000)b+", "abbcb", {"bb", "b"}},   // start settings stay first
-                          Case{"(b)(c)?\\2?", "bcbb", {"bc", "b", "b"}},           // group numbers unchanged
-                          Case{"^a|c$", "abc", {"a", "c"}},                         // anchors
-                          Case{"x\\Q)|", "x)|", {"x)|"}},                         // a quote left open
-                          Case{"(?x) a b # comment", "ab", {"ab"}}}) {             // cannot be wrapped: runs plain
+TEST(RegExprBudget, AnUnspentBudgetChangesNoMatchAndASpentOneStopsEverySearch) {
+    struct Case {
+        const char* pattern;
+        const char* subject;
+        std::vector<std::string> matches;
+    };
+    for (const Case& c : {Case{"a|bc", "xbcay", {"bc", "a"}},                           // top-level alternatives
+                          Case{"(*UTF)(*LIMIT_MATCH=100000)b+", "abbcb", {"bb", "b"}},  // start settings stay first
+                          Case{"(b)(c)?\\2?", "bcbb", {"bc", "b", "b"}},                // group numbers unchanged
+                          Case{"^a|c$", "abc", {"a", "c"}},                             // anchors
+                          Case{"x\\Q)|", "x)|", {"x)|"}},                               // a quote left open
+                          Case{"(?x) a b # comment", "ab", {"ab"}}}) {                  // cannot be wrapped: runs plain
         SCOPED_TRACE(c.pattern);
         RegExprBudget fresh;
         EXPECT_EQ(AllMatches(c.pattern, c.subject, Mode::Default, &fresh), c.matches);
@@ -139,19 +141,21 @@ TEST(RegExprBudget, AnUnspentBudgetChangesNoMatchAndASpentOneStopsEverySearch)
     RegExprBudget spent(std::chrono::nanoseconds(-1));
     EXPECT_TRUE(AllMatches("a|bc", "bc", Mode::Default, &spent).empty());
     EXPECT_TRUE(spent.Spent());
-    RegExpr later("b", Mode::LazyCaseless, &spent);   // every RegExpr holding it finds nothing
+    RegExpr later("b", Mode::LazyCaseless, &spent);  // every RegExpr holding it finds nothing
     EXPECT_FALSE(later.Exec("b"));
 }
 
-TEST(RegExpr, InvalidTextDoesNotMatchOrCrash)
-{
+TEST(RegExpr, InvalidTextDoesNotMatchOrCrash) {
     RegExpr re("a.c");
-    EXPECT_FALSE(re.Exec("a\xFF" "c"));   // not UTF-8: no match, no crash
-    EXPECT_TRUE(re.Exec("a\xC3\xA9" "c"));
+    EXPECT_FALSE(
+        re.Exec("a\xFF"
+                "c"));  // not UTF-8: no match, no crash
+    EXPECT_TRUE(
+        re.Exec("a\xC3\xA9"
+                "c"));
 }
 
-TEST(RegExpr, InvalidPatternThrowsWithTheEngineMessage)
-{
+TEST(RegExpr, InvalidPatternThrowsWithTheEngineMessage) {
     for (const char* bad : {"(abc", "a{2,1}", "[z-a]", "*x", "\xFF"}) {
         try {
             RegExpr re(bad);

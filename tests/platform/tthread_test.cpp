@@ -25,21 +25,21 @@ class LambdaThread : public TThread {
 public:
     explicit LambdaThread(std::function<void(LambdaThread&)> body, std::atomic<bool>* destroyed = nullptr)
         : body_(std::move(body)), destroyed_(destroyed) {}
-    ~LambdaThread() override
-    {
+    ~LambdaThread() override {
         if (destroyed_) *destroyed_ = true;
     }
     using TThread::Synchronize;
+
 protected:
     void Execute() override { body_(*this); }
+
 private:
     std::function<void(LambdaThread&)> body_;
     std::atomic<bool>* destroyed_;
 };
 
 // Runs the event loop until cond holds; false after a generous time-out.
-bool ProcessUntil(const std::function<bool()>& cond)
-{
+bool ProcessUntil(const std::function<bool()>& cond) {
     QElapsedTimer timer;
     timer.start();
     while (!cond()) {
@@ -49,10 +49,9 @@ bool ProcessUntil(const std::function<bool()>& cond)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-TEST(TThread, SynchronizeRunsOnTheMainThreadAndWaits)
-{
+TEST(TThread, SynchronizeRunsOnTheMainThreadAndWaits) {
     QCoreApplication app(argc, argv);
     QThread* mainThread = QThread::currentThread();
     std::atomic<int> steps{0};
@@ -64,7 +63,7 @@ TEST(TThread, SynchronizeRunsOnTheMainThreadAndWaits)
                 allOnMain = allOnMain && QThread::currentThread() == mainThread;
                 ++steps;
             });
-            allOnMain = allOnMain && ran && steps == i + 1;   // the step is done when Synchronize returns
+            allOnMain = allOnMain && ran && steps == i + 1;  // the step is done when Synchronize returns
         }
         result = allOnMain;
     });
@@ -73,13 +72,12 @@ TEST(TThread, SynchronizeRunsOnTheMainThreadAndWaits)
     EXPECT_TRUE(result);
     EXPECT_EQ(steps, 5);
 
-    bool direct = false;   // on the main thread the call is direct
+    bool direct = false;  // on the main thread the call is direct
     EXPECT_TRUE(worker.Synchronize([&] { direct = true; }));
     EXPECT_TRUE(direct);
 }
 
-TEST(TThread, ErrorsAreKeptInsideTheWorker)
-{
+TEST(TThread, ErrorsAreKeptInsideTheWorker) {
     QCoreApplication app(argc, argv);
     std::atomic<bool> rethrown{false};
     LambdaThread syncError([&](LambdaThread& self) {
@@ -88,15 +86,14 @@ TEST(TThread, ErrorsAreKeptInsideTheWorker)
         } catch (const std::runtime_error&) {
             rethrown = true;
         }
-        throw std::runtime_error("Execute failed");   // caught by the thread, the program goes on
+        throw std::runtime_error("Execute failed");  // caught by the thread, the program goes on
     });
     syncError.Start();
     ASSERT_TRUE(ProcessUntil([&] { return syncError.Finished(); }));
     EXPECT_TRUE(rethrown);
 }
 
-TEST(TThread, FreeOnTerminateDeletesTheWorkerAndTerminateIsSeen)
-{
+TEST(TThread, FreeOnTerminateDeletesTheWorkerAndTerminateIsSeen) {
     QCoreApplication app(argc, argv);
     std::atomic<bool> destroyed{false};
     std::atomic<bool> sawTerminate{false};
@@ -113,8 +110,7 @@ TEST(TThread, FreeOnTerminateDeletesTheWorkerAndTerminateIsSeen)
     EXPECT_TRUE(sawTerminate);
 }
 
-TEST(TThread, SynchronizeGivesUpWhenTheApplicationQuits)
-{
+TEST(TThread, SynchronizeGivesUpWhenTheApplicationQuits) {
     std::atomic<bool> ran{false};
     std::atomic<bool> inside{false};
     std::atomic<int> result{-1};
@@ -142,8 +138,7 @@ TEST(TThread, SynchronizeGivesUpWhenTheApplicationQuits)
     EXPECT_FALSE(ran);
 }
 
-TEST(TThread, SynchronizeWithoutApplicationDoesNotRun)
-{
+TEST(TThread, SynchronizeWithoutApplicationDoesNotRun) {
     std::atomic<int> result{-1};
     bool ran = false;
     LambdaThread worker([&](LambdaThread& self) { result = self.Synchronize([&] { ran = true; }) ? 1 : 0; });
@@ -157,9 +152,9 @@ namespace {
 class MessageSink : public QObject {
 public:
     std::vector<std::tuple<int, intptr_t, intptr_t>> received;
+
 protected:
-    bool event(QEvent* e) override
-    {
+    bool event(QEvent* e) override {
         if (e->type() >= QEvent::User) {
             auto* m = static_cast<WindowMessage*>(e);
             received.emplace_back(m->Msg(), m->WParam, m->LParam);
@@ -168,10 +163,9 @@ protected:
         return QObject::event(e);
     }
 };
-} // namespace
+}  // namespace
 
-TEST(WindowMessage, PostedFromWorkersArriveInOrderOnTheMainThread)
-{
+TEST(WindowMessage, PostedFromWorkersArriveInOrderOnTheMainThread) {
     QCoreApplication app(argc, argv);
     MessageSink sink;
     LambdaThread worker([&](LambdaThread&) {

@@ -43,7 +43,7 @@ std::string TinySwf(uint8_t r, uint8_t g, uint8_t b) {
     BitWriter frame;
     frame.Put(16, 5);
     for (uint32_t v : {0u, 200u * 20, 0u, 150u * 20}) frame.Put(v, 16);
-    std::string body = frame.bytes + std::string{0, 12, 1, 0};   // 12 frames/s, one frame
+    std::string body = frame.bytes + std::string{0, 12, 1, 0};  // 12 frames/s, one frame
     body += Tag(9, std::string{char(r), char(g), char(b)}) + Tag(1, "") + Tag(0, "");
     const uint32_t size = uint32_t(8 + body.size());
     return std::string{'F', 'W', 'S', 10, char(size & 0xff), char(size >> 8 & 0xff), char(size >> 16), 0} + body;
@@ -111,7 +111,7 @@ private slots:
         QVERIFY2(!loaded.isEmpty(), qPrintable(page->Notice()));
         QVERIFY2(loaded.front().at(0).toBool(), qPrintable(loaded.front().at(1).toString()));
         QVERIFY(page->Notice().isEmpty());
-        QVERIFY(rig.service.Requests().size() == 1);   // only the song's lyrics search, nothing from the page
+        QVERIFY(rig.service.Requests().size() == 1);  // only the song's lyrics search, nothing from the page
 
         // Leaving the page ends the helper and every process it started.
         rig.pgc1->setCurrentIndex(0);
@@ -122,10 +122,12 @@ private slots:
     void failingHelperIsToldOnThePage_data() {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("ends at once") << "exit 1" << "Flash播放组件意外退出。";
-        QTest::newRow("crashes after showing its window")
-            << "echo window 1; sleep 0.3; kill -KILL $$" << "Flash播放组件意外退出。";
-        QTest::newRow("no window in time") << "exec sleep 60" << "Flash播放组件未能及时启动。";
+        QTest::newRow("ends at once") << "exit 1"
+                                      << "Flash播放组件意外退出。";
+        QTest::newRow("crashes after showing its window") << "echo window 1; sleep 0.3; kill -KILL $$"
+                                                          << "Flash播放组件意外退出。";
+        QTest::newRow("no window in time") << "exec sleep 60"
+                                           << "Flash播放组件未能及时启动。";
         QTest::newRow("movie refused") << "echo window 1; echo 'failed: not a movie'; exec cat >/dev/null"
                                        << "无法播放该Flash文件：not a movie";
     }
@@ -146,7 +148,7 @@ private slots:
         QVERIFY(rig.messages.isEmpty());
         if (!page->HelperRunning()) QTRY_VERIFY_WITH_TIMEOUT(Children().isEmpty(), 10000);
         SongStillPlays(rig);
-        QTRY_VERIFY_WITH_TIMEOUT(Children().isEmpty(), 10000);   // a song played: the helper is gone
+        QTRY_VERIFY_WITH_TIMEOUT(Children().isEmpty(), 10000);  // a song played: the helper is gone
     }
 
     // A helper that does not end when its input closes is killed all the same.
@@ -165,8 +167,10 @@ private slots:
         QTRY_VERIFY(page->HelperRunning() && page->Notice().isEmpty());
         QCOMPARE(Children().size(), 1);
 
-        if (byLeaving) rig.pgc1->setCurrentIndex(1);
-        else SongStillPlays(rig);
+        if (byLeaving)
+            rig.pgc1->setCurrentIndex(1);
+        else
+            SongStillPlays(rig);
         QVERIFY(!page->HelperRunning());
         QTRY_VERIFY_WITH_TIMEOUT(Children().isEmpty(), 10000);
         QVERIFY(page->Notice().isEmpty());
@@ -177,14 +181,15 @@ private slots:
     void anotherMovieReplacesTheHelper() {
         PlayerRig rig;
         TFlashPage* page = rig.part->FlashPage();
-        page->SetHelperCandidates({QString::fromStdString(StandIn(helpers_, "sleep 1; echo window 1; exec sleep 600"))});
+        page->SetHelperCandidates(
+            {QString::fromStdString(StandIn(helpers_, "sleep 1; echo window 1; exec sleep 600"))});
         page->SetWindowTimeout(std::chrono::milliseconds(2000));
         rig.folder.Write("movie.swf", TinySwf(0, 0, 0));
         const auto movie = rig.AddRow("movie.swf");
         rig.Play(movie);
         rig.Play(movie);
         QTRY_VERIFY(page->HelperRunning() && page->Notice().isEmpty());
-        QTest::qWait(1500);   // past the first helper's time-out
+        QTest::qWait(1500);  // past the first helper's time-out
         QVERIFY2(page->HelperRunning() && page->Notice().isEmpty(), qPrintable(page->Notice()));
         QTRY_COMPARE_WITH_TIMEOUT(Children().size(), 1, 10000);
     }

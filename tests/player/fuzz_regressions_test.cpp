@@ -35,8 +35,8 @@ TEST(LrcFuzzRegressions, LongLineFullOfTimesStaysWithinMemory) {
         EXPECT_LE(RecordTextBytes(lrc), size_t(16) << 20) << piece;
         ASSERT_TRUE(lrc.IsLoaded());
         ASSERT_GE(lrc.LineCount(), 2);
-        EXPECT_EQ(lrc.Lines()[0].Time, 1000);   // the long line's own tag
-        EXPECT_EQ(lrc.Lines()[1].Time, 2000);   // the next line still reads
+        EXPECT_EQ(lrc.Lines()[0].Time, 1000);  // the long line's own tag
+        EXPECT_EQ(lrc.Lines()[1].Time, 2000);  // the next line still reads
         EXPECT_EQ(lrc.Lines()[1].Text, "next line");
     }
 }
@@ -47,7 +47,7 @@ TEST(LrcFuzzRegressions, RealRepeatedChorusKeepsEveryTime) {
     text += "la la la, see you at 9:30\n";
     TLrc lrc;
     lrc.LoadFromBytes(text);
-    EXPECT_EQ(lrc.LineCount(), 40);   // forty tags; the time in the text is text
+    EXPECT_EQ(lrc.LineCount(), 40);  // forty tags; the time in the text is text
 }
 
 // 20 MB of nothing but line breaks used to take a string per empty line: about 1 GB.
@@ -83,12 +83,12 @@ TEST(LrcFuzzRegressions, LongLineIsReadAndDrawnWithoutHoldingTheWindow) {
     view.PaintWhite();
     view.SetCanvas();
     view.Start();
-    for (int64_t t : {600, 1200, 2200}) view.Render(t);   // the long line unplayed, current, played
+    for (int64_t t : {600, 1200, 2200}) view.Render(t);  // the long line unplayed, current, played
     view.Stop();
 
-    EXPECT_LT(clock.elapsed(), 1000);   // seconds before; tens of milliseconds now
+    EXPECT_LT(clock.elapsed(), 1000);  // seconds before; tens of milliseconds now
     ASSERT_EQ(lrc.LineCount(), 3);
-    EXPECT_EQ(lrc.Lines()[1].Text.size(), line.size() - 10);   // the document keeps the whole line
+    EXPECT_EQ(lrc.Lines()[1].Text.size(), line.size() - 10);  // the document keeps the whole line
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ private slots:
             page.stallAfter = 10;
         } else {
             page.chunkSize = 100;
-            page.chunkDelayMs = 50;   // about 1.5 s
+            page.chunkDelayMs = 50;  // about 1.5 s
         }
         rig.service.Route("/m", page);
         rig.part->Core.Lookup.Bounds.totalTimeoutMs = 1500;

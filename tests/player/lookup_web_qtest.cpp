@@ -23,7 +23,8 @@ namespace {
 const std::string kLrc = "[ti:Song]\n[00:00.50]first line\n[00:01.20]second line\n";
 
 std::string ResultPage(const std::string& link) {
-    return Utf8ToGb18030("<html><body><p>歌词搜索</p><a href=\"" + link + "\" >LRC歌词</a>\n"
+    return Utf8ToGb18030("<html><body><p>歌词搜索</p><a href=\"" + link +
+                         "\" >LRC歌词</a>\n"
                          "<a href=\"http://127.0.0.1:1/second.lrc\" >LRC歌词</a></body></html>");
 }
 
@@ -75,7 +76,7 @@ class LookupWebTest : public QObject {
     Q_OBJECT
     TempFolder songs_;
     std::string mp3_;
-    TempFolder temp_;          // the temporary folder downloads go to
+    TempFolder temp_;  // the temporary folder downloads go to
     QByteArray savedTmpDir_;
 
 private slots:
@@ -90,10 +91,14 @@ private slots:
     void searchWordOfTheFileName_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("word");
-        QTest::newRow("dotted") << "a.b.mp3" << "a";
-        QTest::newRow("blank") << "my song.mp3" << "my+song";
-        QTest::newRow("artist - title") << "Artist - Title.mp3" << "Artist+-+Title";
-        QTest::newRow("no extension") << "plain" << "plain";
+        QTest::newRow("dotted") << "a.b.mp3"
+                                << "a";
+        QTest::newRow("blank") << "my song.mp3"
+                               << "my+song";
+        QTest::newRow("artist - title") << "Artist - Title.mp3"
+                                        << "Artist+-+Title";
+        QTest::newRow("no extension") << "plain"
+                                      << "plain";
     }
     void searchWordOfTheFileName() {
         QFETCH(QString, file);
@@ -118,20 +123,22 @@ private slots:
         const std::string first = TLyricsLookup().FindLyricsOnWeb("song.mp3");
         const std::string second = TLyricsLookup().FindLyricsOnWeb("song.mp3");
         QVERIFY(QRegularExpression("^" + QRegularExpression::escape(QString::fromStdString(temp_.Path())) +
-                                   "[a-z]{8}\\.lrc$").match(QString::fromStdString(first)).hasMatch());
+                                   "[a-z]{8}\\.lrc$")
+                    .match(QString::fromStdString(first))
+                    .hasMatch());
         QCOMPARE(TempFolder::Read(first), kLrc);
         QVERIFY(second != first && TempFolder::Read(second) == kLrc);
         struct stat st {};
         QCOMPARE(::stat(first.c_str(), &st), 0);
-        QCOMPARE(st.st_mode & 0777, 0600u);   // lyrics of what the user listens to are theirs alone
+        QCOMPARE(st.st_mode & 0777, 0600u);  // lyrics of what the user listens to are theirs alone
         std::vector<std::string> methods;
         for (const FixtureRequest& r : service.Requests()) methods.push_back(r.method + " " + r.path);
-        QCOMPARE(methods, (std::vector<std::string>{"GET /m", "HEAD /lrc/7.lrc", "GET /lrc/7.lrc",
-                                                     "GET /m", "HEAD /lrc/7.lrc", "GET /lrc/7.lrc"}));
+        QCOMPARE(methods, (std::vector<std::string>{"GET /m", "HEAD /lrc/7.lrc", "GET /lrc/7.lrc", "GET /m",
+                                                    "HEAD /lrc/7.lrc", "GET /lrc/7.lrc"}));
     }
 
     void findsNothingWhen_data() {
-        QTest::addColumn<QString>("link");        // path of the first LRC link; empty: no link
+        QTest::addColumn<QString>("link");  // path of the first LRC link; empty: no link
         QTest::addColumn<int>("searchStatus");
         QTest::addColumn<int>("probeStatus");
         QTest::addColumn<int>("fileStatus");
@@ -150,8 +157,8 @@ private slots:
         QFETCH(QString, lastRequest);
         FixtureHttpServer service;
         DefaultHosts().search = service.Host();
-        FixtureResponse page = FixtureResponse::Text(
-            link.isEmpty() ? "<html>nothing</html>" : ResultPage(service.Url(link.toStdString())));
+        FixtureResponse page = FixtureResponse::Text(link.isEmpty() ? "<html>nothing</html>"
+                                                                    : ResultPage(service.Url(link.toStdString())));
         page.status = searchStatus;
         service.Route("/m", page);
         service.Route(link.toStdString(), [&](const FixtureRequest& r) {
@@ -179,11 +186,12 @@ private slots:
         QVERIFY(silent.port > 0);
         FixtureHttpServer service;
         DefaultHosts().search = service.Host();
-        service.Route("/m", FixtureResponse::Text(ResultPage("http://127.0.0.1:" + std::to_string(silent.port) + "/x.lrc")));
+        service.Route("/m",
+                      FixtureResponse::Text(ResultPage("http://127.0.0.1:" + std::to_string(silent.port) + "/x.lrc")));
         TLyricsLookup lookup;
         lookup.ProbeTimeout = std::chrono::milliseconds(1500);
         QSignalSpy finished(&lookup, &TLyricsLookup::finished);
-        int ticks = 0;   // the window keeps working during the wait
+        int ticks = 0;  // the window keeps working during the wait
         QTimer beat;
         connect(&beat, &QTimer::timeout, [&] { ++ticks; });
         beat.start(20);
@@ -212,7 +220,7 @@ private slots:
     // The search page and the LRC file each within the lookup's bounds (made small here): one that
     // crawls, stalls or never ends finds no lyrics, and the song goes on.
     void boundsOfTheSearchPageAndTheLrcFile_data() {
-        QTest::addColumn<bool>("lrcMisbehaves");   // otherwise the search page does
+        QTest::addColumn<bool>("lrcMisbehaves");  // otherwise the search page does
         QTest::addColumn<QString>("how");
         for (bool lrc : {false, true})
             for (const char* how : {"crawls", "stalls", "never ends"})
@@ -282,7 +290,7 @@ private slots:
         QCOMPARE(rig.status, (QStringList{"正在搜索歌词，请稍候...", "正在加载歌词。", ""}));
         QCOMPARE(rig.part->Core.Lrc.LineCount(), 2);
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
-        QCOMPARE(FileCount(temp_.Path()), files);   // the fetched file is gone once loaded
+        QCOMPARE(FileCount(temp_.Path()), files);  // the fetched file is gone once loaded
     }
 
     void lyricsThatCannotBeWrittenWholeLeaveNoFile_data() {
@@ -305,8 +313,9 @@ private slots:
         const std::string folder = smallFolder ? small.path : temp_.Path();
         PlayerRig rig;
         rig.service.Route("/m", FixtureResponse::Text(ResultPage(rig.service.Url("/lrc/7.lrc"))));
-        FixtureResponse file = FixtureResponse::Text(kLrc + std::string(size_t(bodyBytes) - kLrc.size(), '\n'), "text/plain");
-        file.sendContentLength = breaksOff;   // without a length a closed connection ends the body
+        FixtureResponse file =
+            FixtureResponse::Text(kLrc + std::string(size_t(bodyBytes) - kLrc.size(), '\n'), "text/plain");
+        file.sendContentLength = breaksOff;  // without a length a closed connection ends the body
         if (breaksOff) file.breakAfter = size_t(bodyBytes) / 2;
         rig.service.Route("/lrc/7.lrc", file);
         QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
@@ -335,7 +344,7 @@ private slots:
         rig.service.Route("/m", page);
         QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
         std::string lyrics;
-        if (unreadable) {   // a folder where the lyrics file should be
+        if (unreadable) {  // a folder where the lyrics file should be
             lyrics = rig.folder.File("folder.lrc");
             QDir().mkpath(QString::fromStdString(lyrics));
         }
@@ -357,7 +366,7 @@ private slots:
         PlayerRig rig;
         FixtureResponse slow = FixtureResponse::Text(ResultPage(rig.service.Url("/lrc/7.lrc")));
         slow.chunkSize = 64;
-        slow.chunkDelayMs = 40;   // about a second
+        slow.chunkDelayMs = 40;  // about a second
         rig.service.Route("/m", slow);
         rig.service.Route("/lrc/7.lrc", FixtureResponse::Text(kLrc, "text/plain"));
         for (const char* name : {"first.mp3", "second.mp3"})
@@ -375,7 +384,7 @@ private slots:
         else
             rig.part->Act_PstopExecute();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
-        QVERIFY(!finished[0][1].toString().isEmpty());   // lyrics came, for nobody
+        QVERIFY(!finished[0][1].toString().isEmpty());  // lyrics came, for nobody
         QCOMPARE(rig.part->Core.CurrentSong, playAnother ? second : first);
         QCOMPARE(rig.Mode(), playAnother ? TPlayerMode::Playing : TPlayerMode::Stopped);
         if (playAnother) QCOMPARE(rig.part->Core.Lrc.SourceName(), rig.folder.File("second.lrc"));
@@ -387,7 +396,7 @@ private slots:
         QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File("song.mp3")));
         const std::string lrc = rig.folder.Write("web.lrc", kLrc);
         const auto row = rig.AddRow("song.mp3", lrc);
-        rig.part->S3Click();   // no current song yet: nothing
+        rig.part->S3Click();  // no current song yet: nothing
         QVERIFY(!QFile::exists(QString::fromStdString(rig.folder.File("Lrc"))));
         rig.Play(row);
         rig.part->S3Click();
@@ -401,8 +410,8 @@ private slots:
 
         PlayListModel next;
         next.Append(ScanSaveFolder(rig.folder.Path()));
-        const QModelIndexList found = next.match(next.index(0, PlayColumn::Name), Qt::DisplayRole, "song.mp3", -1,
-                                                 Qt::MatchExactly);
+        const QModelIndexList found =
+            next.match(next.index(0, PlayColumn::Name), Qt::DisplayRole, "song.mp3", -1, Qt::MatchExactly);
         QCOMPARE(found.size(), 1);
         QCOMPARE(next.index(found[0].row(), PlayColumn::Lyrics).data().toString(), QString::fromStdString(saved));
     }
@@ -415,7 +424,7 @@ private slots:
             QFile::copy(QString::fromStdString(mp3_), QString::fromStdString(rig.folder.File(name)));
         rig.Play(rig.AddRow("first.mp3", rig.folder.Write("web.lrc", kLrc)));
         QVERIFY(rig.part->Core.Lrc.IsLoaded());
-        const auto second = rig.AddRow("second.mp3");   // the service finds nothing for it
+        const auto second = rig.AddRow("second.mp3");  // the service finds nothing for it
         rig.Play(second);
         QCOMPARE(rig.status.last(), QStringLiteral("未找到歌词。"));
         QVERIFY(!rig.part->Core.Lrc.IsLoaded());

@@ -20,7 +20,9 @@ std::vector<Record> RecordsOf(const TLrc& lrc) {
     return out;
 }
 
-void PrintTo(const Record& r, std::ostream* os) { *os << r.time << ":\"" << r.text << "\""; }
+void PrintTo(const Record& r, std::ostream* os) {
+    *os << r.time << ":\"" << r.text << "\"";
+}
 
 struct ParseCase {
     const char* name;
@@ -39,12 +41,9 @@ TEST_P(LrcParse, GivesRecordsInTimeOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LrcParse,
     ::testing::Values(
-        ParseCase{"Hundredths", "[00:12.34]x", {{12340, "x"}}},
-        ParseCase{"Tenths", "[00:12.5]x", {{12500, "x"}}},
-        ParseCase{"Milliseconds", "[01:02.345]x", {{62345, "x"}}},
-        ParseCase{"ShortFields", "[1:2]x", {{62000, "x"}}},
-        ParseCase{"SecondsAbove59", "[00:75]x", {{75000, "x"}}},
-        ParseCase{"EmptyFraction", "[00:03.]x", {{3000, "x"}}},
+        ParseCase{"Hundredths", "[00:12.34]x", {{12340, "x"}}}, ParseCase{"Tenths", "[00:12.5]x", {{12500, "x"}}},
+        ParseCase{"Milliseconds", "[01:02.345]x", {{62345, "x"}}}, ParseCase{"ShortFields", "[1:2]x", {{62000, "x"}}},
+        ParseCase{"SecondsAbove59", "[00:75]x", {{75000, "x"}}}, ParseCase{"EmptyFraction", "[00:03.]x", {{3000, "x"}}},
         ParseCase{"TwoTags", "[00:20.00][00:10.00]Text", {{10000, "Text"}, {20000, "Text"}}},
         ParseCase{"TagOnly", "[00:10.00]", {{10000, "------"}}},
         ParseCase{"LeadingBlanksKept", "[00:10.00]  word", {{10000, "  word"}}},
@@ -53,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"TextBetweenTags", "[00:10]a[00:20]b", {{10000, "a[00:20]b"}}},
         ParseCase{"TagAfterBlank", " [00:10]x", {}},
         ParseCase{"TimeInHeaderValue", "[ti:see you at [9:30]]\n[00:01]x", {{1000, "x"}}},
-        ParseCase{"ColonBeforeFraction", "[01:02:03]x", {}},
-        ParseCase{"ThreeMinuteDigitsIsNoTag", "[100:02]x", {}},
+        ParseCase{"ColonBeforeFraction", "[01:02:03]x", {}}, ParseCase{"ThreeMinuteDigitsIsNoTag", "[100:02]x", {}},
         ParseCase{"KeepsCase", "[00:01]Hello 世界 ÄB", {{1000, "Hello 世界 ÄB"}}},
         ParseCase{"EqualTimesSwapped", "[00:05.00]A\n[00:05.00]B", {{5000, "B"}, {5000, "A"}}},
         ParseCase{"LineEndings", "[00:03]c\r[00:01]a\r\n[00:02]b\n", {{1000, "a"}, {2000, "b"}, {3000, "c"}}},
@@ -64,8 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LrcHeader, TagsAnyCaseFirstOccurrenceAndOffsetSign) {
     TLrc lrc;
-    lrc.LoadFromBytes("[TI:My Song]\n[ti:second]\n[Ar:Someone]\n[al:Album\nacross]\n[by:me]\n[offset:-500]\n"
-                      "[00:01]a\n");
+    lrc.LoadFromBytes(
+        "[TI:My Song]\n[ti:second]\n[Ar:Someone]\n[al:Album\nacross]\n[by:me]\n[offset:-500]\n"
+        "[00:01]a\n");
     EXPECT_EQ(lrc.Head().TagTitle, "My Song");
     EXPECT_EQ(lrc.Head().TagArtist, "Someone");
     EXPECT_EQ(lrc.Head().TagAlbum, "Album\r\nacross");
@@ -77,9 +76,12 @@ TEST(LrcHeader, TagsAnyCaseFirstOccurrenceAndOffsetSign) {
 }
 
 TEST(LrcHeader, OffsetValues) {
-    struct { const char* value; int32_t offset; } cases[] = {
-        {"500", 500}, {" +250", 250}, {"-1", -1}, {"abc", 0}, {"12ab", 0}, {"", 0},
-        {"99999999999", 0}, {"-2147483648", INT32_MIN},
+    struct {
+        const char* value;
+        int32_t offset;
+    } cases[] = {
+        {"500", 500}, {" +250", 250}, {"-1", -1},         {"abc", 0},
+        {"12ab", 0},  {"", 0},        {"99999999999", 0}, {"-2147483648", INT32_MIN},
     };
     for (const auto& c : cases) {
         TLrc lrc;
@@ -93,7 +95,7 @@ TEST(LrcHeader, PositiveOffsetShowsLinesEarlier) {
     lrc.LoadFromBytes("[offset:500]\n[00:10]a\n[00:20]b\n");
     EXPECT_EQ(lrc.ShownAt(0), 9500);
     EXPECT_EQ(lrc.EndTime(), 19500);
-    EXPECT_EQ(lrc.Lines()[0].Time, 10000);   // the time as written; the offset stays apart
+    EXPECT_EQ(lrc.Lines()[0].Time, 10000);  // the time as written; the offset stays apart
 }
 
 TEST(LrcLoad, EachLoadReplacesEverything) {
@@ -151,17 +153,17 @@ TEST(LrcShift, DelayAndAdvanceAsWholes) {
     };
     TLrc lrc;
     lrc.LoadFromBytes(text);
-    lrc.Delay(300);   // the last line stays: it may not pass the end
+    lrc.Delay(300);  // the last line stays: it may not pass the end
     EXPECT_EQ(times(lrc), (std::vector<int32_t>{1300, 2300, 3000}));
 
     lrc.LoadFromBytes(text);
-    lrc.Advance(1500);   // lines at or before the amount keep their time
+    lrc.Advance(1500);  // lines at or before the amount keep their time
     EXPECT_EQ(times(lrc), (std::vector<int32_t>{1000, 500, 1500}));
 
     lrc.LoadFromBytes(text);
     lrc.Delay(99);
     lrc.Advance(99);
-    lrc.Delay(static_cast<uint32_t>(-300));   // a negative amount typed by the user
+    lrc.Delay(static_cast<uint32_t>(-300));  // a negative amount typed by the user
     lrc.Advance(static_cast<uint32_t>(-300));
     EXPECT_EQ(times(lrc), (std::vector<int32_t>{1000, 2000, 3000}));
     EXPECT_EQ(lrc.EndTime(), 3000);

@@ -18,7 +18,9 @@ namespace {
 
 const auto* const kApp = ::testing::AddGlobalTestEnvironment(new QtTestApp<QApplication>);
 
-TColor Rgb(int r, int g, int b) { return TColor(r | g << 8 | b << 16); }
+TColor Rgb(int r, int g, int b) {
+    return TColor(r | g << 8 | b << 16);
+}
 
 TFontRecord Font(int pixels, TColor color, unsigned style = 0) {
     TFontRecord f;
@@ -29,7 +31,9 @@ TFontRecord Font(int pixels, TColor color, unsigned style = 0) {
     return f;
 }
 
-int Pitch(const TFontRecord& f) { return QFontMetrics(ToQFont(f)).height() + 5; }
+int Pitch(const TFontRecord& f) {
+    return QFontMetrics(ToQFont(f)).height() + 5;
+}
 
 // Rows of the image that hold any non-white pixel.
 std::vector<int> InkRows(const QImage& image) {
@@ -97,7 +101,11 @@ TEST_F(LyricsView, BeforeTheFirstTimeNothingMovesAndTheFirstLineStartsAtTheMiddl
 TEST_F(LyricsView, ScrollsOnePitchPerLineAndTheLastLineStaysCurrent) {
     view.StartOnBox();
     const double pitch = Pitch(fonts.unplayed);
-    struct { int64_t t; int line; double scroll; } steps[] = {
+    struct {
+        int64_t t;
+        int line;
+        double scroll;
+    } steps[] = {
         {10000, 0, 150},
         {11000, 0, 150 - pitch / 2},
         {12000, 1, 150 - pitch},
@@ -117,7 +125,7 @@ TEST_F(LyricsView, ScrollsOnePitchPerLineAndTheLastLineStaysCurrent) {
 TEST_F(LyricsView, CurrentLineColourHalfwayBetweenTheFonts) {
     fonts.playing = Font(40, Rgb(0, 0, 255), fsBold);
     view.StartOnBox();
-    Frame(11000);   // halfway through the first line's two seconds
+    Frame(11000);  // halfway through the first line's two seconds
     // The darkest pixel of the current line is one the glyphs cover fully: the fade colour itself.
     const int top = static_cast<int>(view.ScrollY());
     QColor darkest = Qt::white;
@@ -134,10 +142,10 @@ TEST_F(LyricsView, PauseHoldsThePicture) {
     Frame(11000);
     const QImage paused = view.Frame();
     const double scroll = view.ScrollY();
-    for (int i = 0; i < 3; ++i) Frame(11000);   // the player's position stands still
+    for (int i = 0; i < 3; ++i) Frame(11000);  // the player's position stands still
     EXPECT_EQ(view.Frame(), paused);
     EXPECT_EQ(view.ScrollY(), scroll);
-    now.reset();   // nothing plays: no frame, the picture stays
+    now.reset();  // nothing plays: no frame, the picture stays
     view.Tick();
     EXPECT_EQ(view.Frame(), paused);
     EXPECT_TRUE(view.Running());
@@ -149,7 +157,7 @@ TEST_F(LyricsView, ResizeKeepsTheScrollAndCentresOnTheNewWidth) {
     view.StartOnBox();
     Frame(11000);
     const double scroll = view.ScrollY();
-    box.resize(810, 400);   // the view follows the box
+    box.resize(810, 400);  // the view follows the box
     EXPECT_EQ(view.AreaWidth(), 810);
     EXPECT_EQ(view.AreaHeight(), 400);
     Frame(11000);
@@ -160,7 +168,7 @@ TEST_F(LyricsView, ResizeKeepsTheScrollAndCentresOnTheNewWidth) {
 
 TEST_F(LyricsView, StartedOnAHiddenBoxTheLinesStandAtTheMiddleOnceItShows) {
     box.hide();
-    box.resize(100, 30);   // a tab page never shown keeps the size of its form
+    box.resize(100, 30);  // a tab page never shown keeps the size of its form
     view.StartOnBox();
     Frame(5000);
     EXPECT_EQ(view.ScrollY(), 15);
@@ -202,7 +210,10 @@ TEST_F(LyricsView, EndsForLyricsNotLoadedOrReplaced) {
 
 TEST_F(LyricsView, FramesFollowByThemselves) {
     int asked = 0;
-    TLyricsView timed(lrc, nullptr, [&] { ++asked; return std::optional<int64_t>(10000 + asked * 300); });
+    TLyricsView timed(lrc, nullptr, [&] {
+        ++asked;
+        return std::optional<int64_t>(10000 + asked * 300);
+    });
     timed.SetFontSource([this] { return fonts; });
     timed.SetAreaWidth(200);
     timed.SetAreaHeight(100);
@@ -278,7 +289,7 @@ TEST_F(LyricsMenu, BadOrCancelledInputChangesNothing) {
     typed.reset();
     asked.clear();
     menu.A3Click();
-    EXPECT_EQ(asked.size(), 1u);   // only the input box
+    EXPECT_EQ(asked.size(), 1u);  // only the input box
     EXPECT_EQ(Times(), before);
 }
 

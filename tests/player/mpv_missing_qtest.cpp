@@ -12,7 +12,7 @@ private slots:
         QVERIFY(MakeSong(rig.folder.File("song.mp3"), 1, Mp3Codec()));
         const auto row = rig.AddRow("song.mp3");
         rig.part->Core.tmr_StatTimer();
-        QVERIFY(rig.messages.isEmpty());   // nothing is said before a song is played
+        QVERIFY(rig.messages.isEmpty());  // nothing is said before a song is played
 
         const QString missing = QStringLiteral("无法加载播放组件 libmpv，请安装 libmpv2 后再试。");
         for (int attempt = 1; attempt <= 2; ++attempt) {

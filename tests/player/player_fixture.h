@@ -31,7 +31,9 @@ inline bool MakeSong(const std::string& path, double seconds, const QStringList&
     return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
-inline QStringList Mp3Codec() { return {"-c:a", "libmp3lame", "-b:a", "32k"}; }
+inline QStringList Mp3Codec() {
+    return {"-c:a", "libmp3lame", "-b:a", "32k"};
+}
 
 struct PlayerRig {
     TempFolder folder;
@@ -49,7 +51,7 @@ struct PlayerRig {
     QStringList status, messages;
     TDeleteChoice deleteAnswer{true, false};
     int deleteAsked = 0;
-    FixtureHttpServer service;   // the lyrics search goes here
+    FixtureHttpServer service;  // the lyrics search goes here
 
     PlayerRig() {
         lv_list->setSelectionMode(QAbstractItemView::SingleSelection);

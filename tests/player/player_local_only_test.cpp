@@ -97,11 +97,7 @@ TEST_F(PlayerLocalOnly, ANameThatIsNoLocalRegularFileIsRefused) {
     const std::string fifo = folder_.File("pipe.mp3");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string names[] = {
-        server_.Url("/tone.mp3"),
-        "edl://" + songs_->File("other.mp3"),
-        "av://lavfi:sine",
-        folder_.Path(),
-        fifo,
+        server_.Url("/tone.mp3"), "edl://" + songs_->File("other.mp3"), "av://lavfi:sine", folder_.Path(), fifo,
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

@@ -39,8 +39,7 @@ private slots:
         QVERIFY(MakeSong(mp3_, 2, Mp3Codec()));
         QVERIFY(MakeSong(wma_, 2, {"-c:a", "wmav2"}));
         QVERIFY(MakeSong(rm_, 2, {"-ar", "44100"}));
-        QVERIFY(MakeSong(long_, 65 * 60, {"-c:a", "libmp3lame", "-b:a", "8k"},
-                         "anullsrc=r=8000:cl=mono"));
+        QVERIFY(MakeSong(long_, 65 * 60, {"-c:a", "libmp3lame", "-b:a", "8k"}, "anullsrc=r=8000:cl=mono"));
     }
 
     void playsEachFormatAndShowsTheTime_data() {
@@ -61,7 +60,8 @@ private slots:
         QCOMPARE(rig.pb1->maximum(), int(rig.part->Core.mp1.Length()));
         QVERIFY(rig.part->Core.tmr_Stat.isActive());
         QTRY_COMPARE_WITH_TIMEOUT(rig.StateImage(row), 2, 5000);
-        QVERIFY(rig.Text(row, PlayColumn::Time).endsWith(" / 00:02") || rig.Text(row, PlayColumn::Time).endsWith(" / 00:01"));
+        QVERIFY(rig.Text(row, PlayColumn::Time).endsWith(" / 00:02") ||
+                rig.Text(row, PlayColumn::Time).endsWith(" / 00:01"));
         QVERIFY(rig.messages.isEmpty());
     }
 
@@ -71,7 +71,7 @@ private slots:
         const auto row = rig.AddRow("text.mp3");
         rig.Play(row);
         QCOMPARE(rig.messages, QStringList{"未知音频格式，或文件已损坏！"});
-        QCOMPARE(rig.part->Core.CurrentSong, row);   // already the failed row
+        QCOMPARE(rig.part->Core.CurrentSong, row);  // already the failed row
         QCOMPARE(rig.Mode(), TPlayerMode::Stopped);
         QVERIFY(!rig.part->Core.tmr_Stat.isActive());
         // Commands on a player with no file do nothing.
@@ -87,7 +87,7 @@ private slots:
         rig.Play(rig.Row(0));
         const auto gone = rig.AddRow("gone.mp3");
         rig.Play(gone);
-        QCOMPARE(rig.Mode(), TPlayerMode::Stopped);     // the playing song was stopped first
+        QCOMPARE(rig.Mode(), TPlayerMode::Stopped);  // the playing song was stopped first
         QCOMPARE(rig.part->Core.CurrentSong, rig.Row(0));
         QVERIFY(rig.messages.isEmpty());
     }
@@ -137,7 +137,8 @@ private slots:
         next ? rig.part->Act_NextExecute() : rig.part->Act_prvExecute();
         rig.WaitForLyrics();
         QCOMPARE(rig.part->Core.CurrentSong, rig.Row(expected));
-        QCOMPARE(rig.part->Core.mp1.FileName, rig.folder.File(rig.Text(rig.Row(expected), PlayColumn::Name).toStdString()));
+        QCOMPARE(rig.part->Core.mp1.FileName,
+                 rig.folder.File(rig.Text(rig.Row(expected), PlayColumn::Name).toStdString()));
         QCOMPARE(rig.Mode(), TPlayerMode::Playing);
         if (expected != from) QCOMPARE(rig.StateImage(rig.Row(from)), -1);
     }
@@ -166,7 +167,7 @@ private slots:
         QMouseEvent move(QEvent::MouseMove, QPointF(300, 10), rig.pb1->mapToGlobal(QPointF(300, 10)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(rig.pb1, &move);
-        rig.part->Core.tmr_StatTimer();   // the bar follows the mouse, not the song, while dragging
+        rig.part->Core.tmr_StatTimer();  // the bar follows the mouse, not the song, while dragging
         QCOMPARE(rig.pb1->value(), PositionBarSeek::ValueAt(rig.pb1, 300));
         QTest::mouseRelease(rig.pb1, Qt::LeftButton, {}, QPoint(300, 10));
         QVERIFY(std::abs(rig.part->Core.mp1.Position() - length * 3 / 4) < 3000);
@@ -238,7 +239,8 @@ private slots:
         rig.part->Core.mp1.Seek(rig.part->Core.mp1.Length() - 300);
         // Ran out and started again: the position is back near the start.
         QTRY_VERIFY_WITH_TIMEOUT(rig.part->Core.mp1.Position() < 1000 && rig.Mode() == TPlayerMode::Playing &&
-                                     rig.part->Core.tmr_Stat.isActive(), 15000);
+                                     rig.part->Core.tmr_Stat.isActive(),
+                                 15000);
         QCOMPARE(rig.part->Core.CurrentSong, row);
     }
 
@@ -339,7 +341,7 @@ private slots:
         Put(rig, mp3_, "later.mp3");
         const QString later = QString::fromStdString(rig.folder.File("later.mp3"));
         rig.part->Core.AddArrivedSong(later);
-        rig.part->Core.PlayArrivedSong(later);   // busy: the playing song goes on
+        rig.part->Core.PlayArrivedSong(later);  // busy: the playing song goes on
         QCOMPARE(rig.part->Core.CurrentSong, arrived);
         QCOMPARE(rig.lv_list->model()->rowCount(), 5);
     }

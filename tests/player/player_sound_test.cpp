@@ -29,7 +29,7 @@ TEST(PlayerSound, DefaultOutputReachesTheSoundServer) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         streaming = !server.Pactl("list short sink-inputs").empty();
     }
-    EXPECT_TRUE(streaming);   // with no usable output the song ran silently through the null one
+    EXPECT_TRUE(streaming);  // with no usable output the song ran silently through the null one
 }
 
 }  // namespace

@@ -20,15 +20,15 @@ private slots:
         TempFolder folder;
         for (const char* name : {"one.mp3", "two.WMA", "three.swf", "notes.txt", "four.Mp3", "five.rm", "noext"})
             folder.Write(name, "x");
-        folder.Write("sub/inner.mp3", "x");   // sub-folders are not scanned
-        folder.Write("album.mp3/inside.txt", "x");   // nor listed, even with a song's name
+        folder.Write("sub/inner.mp3", "x");         // sub-folders are not scanned
+        folder.Write("album.mp3/inside.txt", "x");  // nor listed, even with a song's name
         IniFile(LrcAssociationFile(folder.Path()))
             .WriteString("Associate", folder.File("FOUR.MP3"), "/lyrics/four.lrc");
 
         PlayListModel list;
         QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
         list.Append(ScanSaveFolder(folder.Path()));
-        QCOMPARE(inserted.size(), 1);   // the whole folder in one insertion
+        QCOMPARE(inserted.size(), 1);  // the whole folder in one insertion
         std::map<QString, QStringList> rows;
         for (int i = 0; i < list.rowCount(); ++i) {
             auto text = [&](int column) { return list.index(i, column).data().toString(); };
@@ -37,10 +37,8 @@ private slots:
         }
         const QString dir = QString::fromStdString(folder.Path());
         const std::map<QString, QStringList> expected{
-            {"one.mp3", {"MP3", "", "", dir}},
-            {"two.WMA", {"WMA", "", "", dir}},
-            {"three.swf", {"Flash", "", "", dir}},
-            {"four.Mp3", {"MP3", "", "/lyrics/four.lrc", dir}},
+            {"one.mp3", {"MP3", "", "", dir}},     {"two.WMA", {"WMA", "", "", dir}},
+            {"three.swf", {"Flash", "", "", dir}}, {"four.Mp3", {"MP3", "", "/lyrics/four.lrc", dir}},
             {"five.rm", {"RM", "", "", dir}},
         };
         QCOMPARE(rows, expected);
@@ -69,7 +67,7 @@ private slots:
         QCOMPARE(list.index(0, PlayColumn::Time).data().toString(), "00:01 / 00:02");
         QCOMPARE(list.index(0, 0).data(PlayListModel::StateImageRole).toInt(), PlayListModel::kImagePlaying);
         QVERIFY(list.index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey() != 0);
-        QVERIFY(!list.index(1, 0).data(Qt::DecorationRole).isValid());   // no image, no icon
+        QVERIFY(!list.index(1, 0).data(Qt::DecorationRole).isValid());  // no image, no icon
         QCOMPARE(list.index(1, 0).data(PlayListModel::StateImageRole).toInt(), PlayListModel::kNoImage);
         QCOMPARE(list.RowOf(ids[0]), -1);
         QVERIFY(list.Song(ids[0]) == nullptr);

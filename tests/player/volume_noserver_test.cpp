@@ -39,11 +39,11 @@ TEST(VolumeWithoutSound, RoutinesGiveUpSilentlyAndQuickly) {
     QSlider tbar1(Qt::Horizontal);
     QToolButton btn_sd;
     TVolumeControl control(&tbar1, &btn_sd, nullptr, nullptr);
-    tbar1.setValue(control.ReadLineVolume());   // as the window's creation does
+    tbar1.setValue(control.ReadLineVolume());  // as the window's creation does
     EXPECT_EQ(tbar1.value(), 65535);
     tbar1.setValue(123);
     btn_sd.click();
-    EXPECT_TRUE(btn_sd.isChecked());   // the button keeps what the user gave it
+    EXPECT_TRUE(btn_sd.isChecked());  // the button keeps what the user gave it
     EXPECT_EQ(tbar1.value(), 123);
     EXPECT_TRUE(messages.empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

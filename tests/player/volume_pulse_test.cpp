@@ -26,7 +26,9 @@ int SinkVolume(const PulseServer& server) {
     return std::regex_search(out, m, first) ? std::stoi(m[1]) : -1;
 }
 
-std::string SinkMute(const PulseServer& server) { return server.Pactl("get-sink-mute ci_null"); }
+std::string SinkMute(const PulseServer& server) {
+    return server.Pactl("get-sink-mute ci_null");
+}
 
 class VolumeAgainstPulse : public ::testing::Test {
 protected:
@@ -81,13 +83,19 @@ TEST_F(VolumeAgainstPulse, SliderAndMuteButton) {
     QSlider tbar1(Qt::Horizontal);
     QToolButton btn_sd;
     std::vector<int> images;
-    TVolumeControl control(&tbar1, &btn_sd, [&](int i) { images.push_back(i); return QIcon(); }, nullptr);
+    TVolumeControl control(
+        &tbar1, &btn_sd,
+        [&](int i) {
+            images.push_back(i);
+            return QIcon();
+        },
+        nullptr);
 
-    tbar1.setValue(control.ReadLineVolume());   // as the window's creation does
+    tbar1.setValue(control.ReadLineVolume());  // as the window's creation does
     EXPECT_NEAR(tbar1.value(), 20000, 2);
-    EXPECT_NEAR(SinkVolume(*server_), 20000 * 65536 / 65535, 2);   // reading wrote nothing back
+    EXPECT_NEAR(SinkVolume(*server_), 20000 * 65536 / 65535, 2);  // reading wrote nothing back
 
-    tbar1.setValue(0);   // silent, but not muted
+    tbar1.setValue(0);  // silent, but not muted
     EXPECT_EQ(SinkVolume(*server_), 0);
     EXPECT_NE(SinkMute(*server_).find("no"), std::string::npos);
     tbar1.setValue(49152);

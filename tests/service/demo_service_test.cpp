@@ -63,7 +63,8 @@ std::string FileBytes(const FixtureSong& song) {
 }
 
 std::string LrcBytes(const FixtureSong& song) {
-    return Utf8ToGb18030("[ti:" + song.title + "]\r\n[ar:" + song.singer + "]\r\n[offset:500]\r\n[00:01.50]第一行\r\n[00:05.00]Second LINE\r\n");
+    return Utf8ToGb18030("[ti:" + song.title + "]\r\n[ar:" + song.singer +
+                         "]\r\n[offset:500]\r\n[00:01.50]第一行\r\n[00:05.00]Second LINE\r\n");
 }
 
 void WriteCatalogue(const TempFolder& folder) {
@@ -171,7 +172,8 @@ protected:
         folder_ = new TempFolder;
         WriteCatalogue(*folder_);
         service_ = new DemoService(folder_->Path());
-        ASSERT_FALSE(service_->Host().empty()) << "no ready line from " << VORLO_DEMO_SERVICE_BIN << ": " << service_->ReadyLine();
+        ASSERT_FALSE(service_->Host().empty())
+            << "no ready line from " << VORLO_DEMO_SERVICE_BIN << ": " << service_->ReadyLine();
         hosts_ = {service_->Host(), service_->Host(), service_->Host()};
     }
     static void TearDownTestSuite() {
@@ -241,18 +243,27 @@ TEST_F(DemoServiceTest, SearchPageGivesOneRowPerSourceOfEveryMatchingSong) {
         std::vector<SearchRow> expected;
     };
     const std::vector<Case> cases = {
-        {"月光", "lm=0",
-         {{SongPage("missing", moon), MirrorFile("missing", moon), moon.title, moon.singer, moon.album, "0.04 M", "mp3", "4"},
+        {"月光",
+         "lm=0",
+         {{SongPage("missing", moon), MirrorFile("missing", moon), moon.title, moon.singer, moon.album, "0.04 M", "mp3",
+           "4"},
           {SongPage("good", moon), MirrorFile("good", moon), moon.title, moon.singer, moon.album, "0.04 M", "mp3", "9"},
           {SongPage("nolength", moonTune), MirrorFile("nolength", moonTune), moonTune.title, moonTune.singer,
            moonTune.album, "未知", "mp3", "5"}}},
         // Upper-case keyword, "&amp;" in title and album, a keyword of two words with a blank.
-        {"ROCK roll", "lm=0",
-         {{SongPage("good", rock), MirrorFile("good", rock), rock.title, rock.singer, rock.album, "0.03 M", "mp3", "9"}}},
-        {"秋日", "lm=2",
-         {{SongPage("fast", kSongs[2]), MirrorFile("fast", kSongs[2]), "秋日私语", "周梦蝶", "钢琴诗篇", "0.02 M", "wma", "8"}}},
+        {"ROCK roll",
+         "lm=0",
+         {{SongPage("good", rock), MirrorFile("good", rock), rock.title, rock.singer, rock.album, "0.03 M", "mp3",
+           "9"}}},
+        {"秋日",
+         "lm=2",
+         {{SongPage("fast", kSongs[2]), MirrorFile("fast", kSongs[2]), "秋日私语", "周梦蝶", "钢琴诗篇", "0.02 M",
+           "wma", "8"}}},
         {"秋日", "lm=0", {}},
-        {"秋日", "", {{SongPage("fast", kSongs[2]), MirrorFile("fast", kSongs[2]), "秋日私语", "周梦蝶", "钢琴诗篇", "0.02 M", "wma", "8"}}},
+        {"秋日",
+         "",
+         {{SongPage("fast", kSongs[2]), MirrorFile("fast", kSongs[2]), "秋日私语", "周梦蝶", "钢琴诗篇", "0.02 M",
+           "wma", "8"}}},
         {"没有这首歌", "lm=0", {}},
     };
     for (const Case& c : cases) {
@@ -272,7 +283,8 @@ TEST_F(DemoServiceTest, SongPagesLinkTheFileOnTheirMirror) {
     const HttpResult file = Transfer(RegexFirstGroup(FetchPageText(SongPage("good", kSongs[0])), kSongPagePattern));
     EXPECT_EQ(file.status, 206);
     EXPECT_EQ(file.body, FileBytes(kSongs[0]));
-    EXPECT_EQ(FetchPageText(service_->Url("/m?ct=134217728&tn=vorlosong&id=zz&src=good")).find("歌曲名："), std::string::npos);
+    EXPECT_EQ(FetchPageText(service_->Url("/m?ct=134217728&tn=vorlosong&id=zz&src=good")).find("歌曲名："),
+              std::string::npos);
 }
 
 // Chart N read as the chart load does: the built-in rules, the page as it came, chart 0 twice.
@@ -291,7 +303,8 @@ TEST_F(DemoServiceTest, ChartPagesGiveTheirSongsInTheShapesTheChartRulesRead) {
     WriteBuiltInRules(rules.File("SysCon.ini"), hosts_);
     auto chartLink = [](const FixtureSong& s) {
         std::string word;
-        for (char c : s.title + " " + s.singer) word += c == ' ' ? "+" : c == '&' ? std::string("%26") : std::string(1, c);
+        for (char c : s.title + " " + s.singer)
+            word += c == ' ' ? "+" : c == '&' ? std::string("%26") : std::string(1, c);
         return "http://" + service_->Host() + "/m?tn=vorlomp3&word=" + word + "&ct=134217728&lf=&rn=";
     };
     struct Row {
@@ -305,8 +318,11 @@ TEST_F(DemoServiceTest, ChartPagesGiveTheirSongsInTheShapesTheChartRulesRead) {
     const auto& s = kSongs;
     const std::vector<Case> cases = {
         // Chart 0: the rows with a singer cell, then those without, then the parse's empty row.
-        {0, {{s[0].title, s[0].singer, chartLink(s[0])}, {s[2].title, s[2].singer, chartLink(s[2])},
-             {s[1].title, "", chartLink(s[1])}, {"", "", ""}}},
+        {0,
+         {{s[0].title, s[0].singer, chartLink(s[0])},
+          {s[2].title, s[2].singer, chartLink(s[2])},
+          {s[1].title, "", chartLink(s[1])},
+          {"", "", ""}}},
         {1, {{s[0].title, s[0].singer, chartLink(s[0])}, {s[3].title, s[3].singer, chartLink(s[3])}, {"", "", ""}}},
         // A chart of the second kind: links only, no singers.
         {2, {{s[1].title, "", chartLink(s[1])}, {s[2].title, "", chartLink(s[2])}, {"", "", ""}}},
@@ -314,7 +330,8 @@ TEST_F(DemoServiceTest, ChartPagesGiveTheirSongsInTheShapesTheChartRulesRead) {
     };
     for (const Case& c : cases) {
         std::vector<Row> rows;
-        for (const TSongRow& r : ReadChart(rules.File("SysCon.ini"), c.chart)) rows.push_back({r->Title, r->Singer, r->SearchUrl});
+        for (const TSongRow& r : ReadChart(rules.File("SysCon.ini"), c.chart))
+            rows.push_back({r->Title, r->Singer, r->SearchUrl});
         ASSERT_EQ(rows.size(), c.expected.size()) << "chart " << c.chart;
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(rows[i].title, c.expected[i].title) << "chart " << c.chart << " row " << i;
@@ -336,10 +353,11 @@ TEST_F(DemoServiceTest, ChartSongsResolveToTheFilesOfTheirSourcesInMirrorOrder) 
         for (std::string& a : entry.Addresses) a = RegexFirstGroup(FetchPageText(a), kSongPagePattern);
         return entry.Addresses;
     };
-    EXPECT_EQ(resolve(*chart[0], stMp3), (std::vector<std::string>{MirrorFile("missing", kSongs[0]), MirrorFile("good", kSongs[0])}));
+    EXPECT_EQ(resolve(*chart[0], stMp3),
+              (std::vector<std::string>{MirrorFile("missing", kSongs[0]), MirrorFile("good", kSongs[0])}));
     EXPECT_EQ(resolve(*chart[0], stWma), std::vector<std::string>{});
     EXPECT_EQ(resolve(*chart[1], stWma), std::vector<std::string>{MirrorFile("fast", kSongs[2])});
-    EXPECT_EQ(resolve(*chart[2], stMp3), std::vector<std::string>{MirrorFile("good", kSongs[1])});   // "&" in the title
+    EXPECT_EQ(resolve(*chart[2], stMp3), std::vector<std::string>{MirrorFile("good", kSongs[1])});  // "&" in the title
 }
 
 TEST_F(DemoServiceTest, LyricsSearchLinksTheLrcFileOfTheSong) {
@@ -353,11 +371,13 @@ TEST_F(DemoServiceTest, LyricsSearchLinksTheLrcFileOfTheSong) {
     EXPECT_EQ(Get(link, head).status, 200);
     const HttpResult lrc = Get(link);
     EXPECT_EQ(lrc.status, 200);
-    EXPECT_EQ(lrc.body, LrcBytes(kSongs[0]));   // GBK, byte for byte
+    EXPECT_EQ(lrc.body, LrcBytes(kSongs[0]));  // GBK, byte for byte
 
     // A word as the lookup makes it from a file name ("my song.mp3" gives "my+song").
-    EXPECT_EQ(RegexFirstGroup(FetchHttpText(LyricsSearchUrl(hosts_, "月光+曲")), lrcLink), service_->Url("/lrc/a04.lrc"));
-    EXPECT_EQ(RegexFirstGroup(FetchHttpText(LyricsSearchUrl(hosts_, "秋日私语")), lrcLink), "");   // a song without lyrics
+    EXPECT_EQ(RegexFirstGroup(FetchHttpText(LyricsSearchUrl(hosts_, "月光+曲")), lrcLink),
+              service_->Url("/lrc/a04.lrc"));
+    EXPECT_EQ(RegexFirstGroup(FetchHttpText(LyricsSearchUrl(hosts_, "秋日私语")), lrcLink),
+              "");  // a song without lyrics
     EXPECT_EQ(Get(service_->Url("/lrc/a03.lrc")).status, 404);
 }
 
@@ -380,24 +400,35 @@ TEST_F(DemoServiceTest, MirrorsServeTheFileOrMisbehaveAsTold) {
         {"nolength", true, 200, -1, 40000, ""},
         {"reset", false, 206, 40000, 10000, ""},
         {"hop3", true, 206, 40000, 40000, ""},
-        {"hop7", false, -1, -2, 0, ""},   // more redirects than the program follows
+        {"hop7", false, -1, -2, 0, ""},  // more redirects than the program follows
     };
     for (const Case& c : cases) {
         HttpClient client;
         std::vector<std::string> redirects;
         std::string body;
         client.onRedirect = [&](const std::string& to) { redirects.push_back(to); };
-        client.onData = [&](const char* data, size_t n) { body.append(data, n); return true; };
+        client.onData = [&](const char* data, size_t n) {
+            body.append(data, n);
+            return true;
+        };
         HttpRequest r;
         r.url = MirrorFile(c.mirror, s);
         r.http10 = true;
         r.rangeFromZero = true;
         const HttpResult result = client.Perform(r);
         EXPECT_EQ(result.transportOk, c.transportOk) << c.mirror << ": " << result.error;
-        if (c.status != -1) { EXPECT_EQ(result.status, c.status) << c.mirror; }
-        if (c.length != -2) { EXPECT_EQ(result.contentLength, c.length) << c.mirror; }
-        if (c.bodySize) { EXPECT_EQ(body, whole.substr(0, c.bodySize)) << c.mirror; }
-        if (!c.reason.empty()) { EXPECT_EQ(result.reason, c.reason) << c.mirror; }
+        if (c.status != -1) {
+            EXPECT_EQ(result.status, c.status) << c.mirror;
+        }
+        if (c.length != -2) {
+            EXPECT_EQ(result.contentLength, c.length) << c.mirror;
+        }
+        if (c.bodySize) {
+            EXPECT_EQ(body, whole.substr(0, c.bodySize)) << c.mirror;
+        }
+        if (!c.reason.empty()) {
+            EXPECT_EQ(result.reason, c.reason) << c.mirror;
+        }
         if (c.mirror == "hop3") {
             ASSERT_EQ(redirects.size(), 3u);
             EXPECT_EQ(redirects.back(), service_->Url("/hop/0/a01/a01.mp3"));
@@ -418,11 +449,14 @@ TEST_F(DemoServiceTest, StalledAndSlowMirrorsHoldBackTheirData) {
     const FixtureSong& s = kSongs[0];
     HttpClient client;
     size_t received = 0;
-    client.onData = [&](const char*, size_t n) { received += n; return true; };
+    client.onData = [&](const char*, size_t n) {
+        received += n;
+        return true;
+    };
     HttpRequest stalled;
     stalled.url = MirrorFile("stall", s);
     stalled.http10 = true;
-    stalled.lowSpeedSeconds = 2;   // the client gives up on the silent connection
+    stalled.lowSpeedSeconds = 2;  // the client gives up on the silent connection
     const HttpResult stall = client.Perform(stalled);
     EXPECT_FALSE(stall.transportOk);
     EXPECT_EQ(stall.contentLength, 40000);
@@ -471,7 +505,7 @@ TEST(DemoServiceProcess, HelpOptionsAndACleanStopOnSigterm) {
 
     TempFolder empty;
     DemoService missing(empty.Path());
-    EXPECT_EQ(missing.WaitExit(std::chrono::seconds(30)), 1);   // no catalogue, and told not to make one
+    EXPECT_EQ(missing.WaitExit(std::chrono::seconds(30)), 1);  // no catalogue, and told not to make one
 
     // A stop while a stalled body holds a connection still ends at once and cleanly.
     TempFolder folder;
@@ -479,7 +513,8 @@ TEST(DemoServiceProcess, HelpOptionsAndACleanStopOnSigterm) {
     DemoService service(folder.Path(), {"--public-host", "demo.example:80"});
     ASSERT_FALSE(service.Host().empty());
     // Links name the public host, the service still answers on its own address.
-    EXPECT_NE(FetchPageText(service.Url("/m?ct=134217728&tn=vorlosong&id=a01&src=good")).find("http://demo.example:80/mirror/good/a01/"),
+    EXPECT_NE(FetchPageText(service.Url("/m?ct=134217728&tn=vorlosong&id=a01&src=good"))
+                  .find("http://demo.example:80/mirror/good/a01/"),
               std::string::npos);
     std::thread stalledClient([&] {
         HttpRequest r;

@@ -12,8 +12,7 @@
 
 namespace fs = std::filesystem;
 
-TEST(FileChores, AppendBackslashAndTempFolder)
-{
+TEST(FileChores, AppendBackslashAndTempFolder) {
     EXPECT_EQ(AppendBackslash(""), "");
     EXPECT_EQ(AppendBackslash("/music"), "/music/");
     EXPECT_EQ(AppendBackslash("/music/"), "/music/");
@@ -24,11 +23,13 @@ TEST(FileChores, AppendBackslashAndTempFolder)
     const std::string saved = old ? old : "";
     setenv("TMPDIR", dir.c_str(), 1);
     EXPECT_EQ(GetTempFolder(), dir + "/");
-    if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
-TEST(FileChores, DeletePathRemovesReadOnlyFilesAndFolders)
-{
+TEST(FileChores, DeletePathRemovesReadOnlyFilesAndFolders) {
     TempFolder folder;
     const std::string file = folder.Write("song.mp3", "data");
     fs::permissions(file, fs::perms::owner_read, fs::perm_options::replace);
@@ -45,8 +46,7 @@ TEST(FileChores, DeletePathRemovesReadOnlyFilesAndFolders)
     EXPECT_FALSE(DeletePath("", false));
 }
 
-TEST(FileChores, DeletePathKeepsALinksTarget)
-{
+TEST(FileChores, DeletePathKeepsALinksTarget) {
     TempFolder folder;
     const std::string target = folder.Write("keep/precious.txt", "x");
     fs::permissions(target, fs::perms::owner_read, fs::perm_options::replace);
@@ -56,8 +56,7 @@ TEST(FileChores, DeletePathKeepsALinksTarget)
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
-TEST(FileChores, InUseFilesAndTheThreeLetterRule)
-{
+TEST(FileChores, InUseFilesAndTheThreeLetterRule) {
     TempFolder folder;
     ASSERT_EQ(folder.Path().find('.'), std::string::npos) << "the rule needs a temporary folder without dots";
     const std::string song = folder.Write("song.mp3", "data");
@@ -71,17 +70,16 @@ TEST(FileChores, InUseFilesAndTheThreeLetterRule)
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     ASSERT_EQ(::flock(holder2, LOCK_EX), 0);
     EXPECT_TRUE(IsFileInUse(song));
-    EXPECT_FALSE(DeletePath(song, false));     // in use, three letters after the path's first dot
+    EXPECT_FALSE(DeletePath(song, false));  // in use, three letters after the path's first dot
     EXPECT_TRUE(fs::exists(song));
-    EXPECT_TRUE(DeletePath(lyrics, false));    // four letters: the rule does not hold it back
+    EXPECT_TRUE(DeletePath(lyrics, false));  // four letters: the rule does not hold it back
     ::close(holder);
     ::close(holder2);
     EXPECT_FALSE(IsFileInUse(song));
     EXPECT_TRUE(DeletePath(song, false));
 }
 
-TEST(FileChores, DeletePathToTheRecycleBin)
-{
+TEST(FileChores, DeletePathToTheRecycleBin) {
     TempFolder folder;
     const char* oldHome = std::getenv("HOME");
     const char* oldData = std::getenv("XDG_DATA_HOME");
@@ -95,12 +93,17 @@ TEST(FileChores, DeletePathToTheRecycleBin)
     EXPECT_FALSE(fs::exists(file));
     EXPECT_TRUE(fs::exists(folder.File("data/Trash/files/old.mp3")));
 
-    if (oldHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
-    if (oldData) setenv("XDG_DATA_HOME", savedData.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    if (oldData)
+        setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
-TEST(FileChores, SmallTextRoutines)
-{
+TEST(FileChores, SmallTextRoutines) {
     EXPECT_EQ(SongTypeExtension(0), ".mp3");
     EXPECT_EQ(SongTypeExtension(1), ".rm");
     EXPECT_EQ(SongTypeExtension(2), ".wma");
@@ -116,8 +119,7 @@ TEST(FileChores, SmallTextRoutines)
     EXPECT_NE(RandomLetters(16), RandomLetters(16));
 }
 
-TEST(FileVersion, ReadsTheBuildsVersionNote)
-{
+TEST(FileVersion, ReadsTheBuildsVersionNote) {
     TVersionBlock block{};
     GetFileVersion("/proc/self/exe", block);
     EXPECT_EQ(block[0], 0xFEEF04BDu);
@@ -128,7 +130,10 @@ TEST(FileVersion, ReadsTheBuildsVersionNote)
     TempFolder folder;
     TVersionBlock untouched;
     untouched.fill(7);
-    for (const std::string& path : {folder.Write("plain.txt", "not an executable"), folder.Write("short", "\x7F" "EL"),
+    for (const std::string& path : {folder.Write("plain.txt", "not an executable"),
+                                    folder.Write("short",
+                                                 "\x7F"
+                                                 "EL"),
                                     folder.File("missing"), std::string("/bin/sh")}) {
         TVersionBlock b = untouched;
         GetFileVersion(path, b);

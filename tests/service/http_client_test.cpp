@@ -15,16 +15,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-HttpRequest Get(const std::string& url)
-{
+HttpRequest Get(const std::string& url) {
     HttpRequest r;
     r.url = url;
     return r;
 }
 
 template <class F>
-bool Eventually(F condition, std::chrono::milliseconds limit = 20s)
-{
+bool Eventually(F condition, std::chrono::milliseconds limit = 20s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -35,8 +33,7 @@ bool Eventually(F condition, std::chrono::milliseconds limit = 20s)
 
 }  // namespace
 
-TEST(HttpClient, SendsTheAgentsAcceptHeaderVersionAndRange)
-{
+TEST(HttpClient, SendsTheAgentsAcceptHeaderVersionAndRange) {
     FixtureHttpServer server;
     server.Route("/p", FixtureResponse::Text("x"));
 
@@ -59,8 +56,7 @@ TEST(HttpClient, SendsTheAgentsAcceptHeaderVersionAndRange)
     EXPECT_EQ(requests[1].Header("range"), "");
 }
 
-TEST(HttpClient, EncodesBlanksAndChineseAsGbkBytes)
-{
+TEST(HttpClient, EncodesBlanksAndChineseAsGbkBytes) {
     FixtureHttpServer server;
     server.Route("/m", FixtureResponse::Text("x"));
     EXPECT_TRUE(HttpClient().Perform(Get(server.Url("/m?word=刘 德华&lm=0"))).transportOk);
@@ -68,8 +64,7 @@ TEST(HttpClient, EncodesBlanksAndChineseAsGbkBytes)
     EXPECT_EQ(server.Requests()[0].target, "/m?word=%C1%F5%20%B5%C2%BB%AA&lm=0");
 }
 
-TEST(HttpClient, ReportsStatusReasonAndAnnouncedLength)
-{
+TEST(HttpClient, ReportsStatusReasonAndAnnouncedLength) {
     FixtureHttpServer server;
     FixtureResponse teapot = FixtureResponse::Text("short and stout");
     teapot.status = 418;
@@ -79,7 +74,13 @@ TEST(HttpClient, ReportsStatusReasonAndAnnouncedLength)
     unannounced.sendContentLength = false;
     server.Route("/nolength", unannounced);
 
-    struct Case { std::string path; int status; std::string reason; long long length; std::string body; };
+    struct Case {
+        std::string path;
+        int status;
+        std::string reason;
+        long long length;
+        std::string body;
+    };
     for (const Case& c : {Case{"/teapot", 418, "I Am A Teapot", 15, "short and stout"},
                           Case{"/nolength", 200, "OK", -1, "no length here"}}) {
         HttpClient client;
@@ -95,8 +96,7 @@ TEST(HttpClient, ReportsStatusReasonAndAnnouncedLength)
     }
 }
 
-TEST(HttpClient, HeadAsksForNoBody)
-{
+TEST(HttpClient, HeadAsksForNoBody) {
     FixtureHttpServer server;
     server.Route("/song.mp3", FixtureResponse::Text(std::string(5000, 's')));
     HttpRequest head = Get(server.Url("/song.mp3"));
@@ -109,22 +109,25 @@ TEST(HttpClient, HeadAsksForNoBody)
     EXPECT_EQ(server.Requests().at(0).method, "HEAD");
 }
 
-TEST(HttpClient, FollowsRedirectsUpToTheLimitReportingEachLocation)
-{
+TEST(HttpClient, FollowsRedirectsUpToTheLimitReportingEachLocation) {
     FixtureHttpServer server;
     // /hop/N redirects to /hop/N-1; /hop/0 is the page. A relative location counts too.
-    for (int n = 1; n <= 6; ++n) server.Route("/hop/" + std::to_string(n), FixtureResponse::Redirect("/hop/" + std::to_string(n - 1)));
+    for (int n = 1; n <= 6; ++n)
+        server.Route("/hop/" + std::to_string(n), FixtureResponse::Redirect("/hop/" + std::to_string(n - 1)));
     server.Route("/hop/0", FixtureResponse::Text("arrived"));
 
     HttpClient five;
     std::vector<std::string> locations;
     std::string delivered;
     five.onRedirect = [&](const std::string& location) { locations.push_back(location); };
-    five.onData = [&](const char* data, size_t size) { delivered.append(data, size); return true; };
+    five.onData = [&](const char* data, size_t size) {
+        delivered.append(data, size);
+        return true;
+    };
     const HttpResult ok = five.Perform(Get(server.Url("/hop/5")));
     EXPECT_TRUE(ok.transportOk) << ok.error;
     EXPECT_EQ(ok.status, 200);
-    EXPECT_EQ(delivered, "arrived");   // the bodies of the redirects are not delivered
+    EXPECT_EQ(delivered, "arrived");  // the bodies of the redirects are not delivered
     ASSERT_EQ(locations.size(), 5u);
     EXPECT_EQ(locations.front(), server.Url("/hop/4"));
     EXPECT_EQ(locations.back(), server.Url("/hop/0"));
@@ -135,8 +138,7 @@ TEST(HttpClient, FollowsRedirectsUpToTheLimitReportingEachLocation)
     EXPECT_FALSE(tooMany.error.empty());
 }
 
-TEST(HttpClient, NeverUsesTheEnvironmentsProxy)
-{
+TEST(HttpClient, NeverUsesTheEnvironmentsProxy) {
     FixtureHttpServer proxy;
     FixtureHttpServer server;
     server.Route("/direct", FixtureResponse::Text("direct"));
@@ -149,8 +151,7 @@ TEST(HttpClient, NeverUsesTheEnvironmentsProxy)
     EXPECT_TRUE(proxy.Requests().empty());
 }
 
-TEST(HttpClient, AbortEndsAStalledTransferAtOnce)
-{
+TEST(HttpClient, AbortEndsAStalledTransferAtOnce) {
     FixtureHttpServer server;
     FixtureResponse stall = FixtureResponse::Text(std::string(100000, 'a'));
     stall.stallAfter = 1000;
@@ -158,7 +159,10 @@ TEST(HttpClient, AbortEndsAStalledTransferAtOnce)
 
     HttpClient client;
     std::atomic<size_t> received{0};
-    client.onData = [&](const char*, size_t size) { received += size; return true; };
+    client.onData = [&](const char*, size_t size) {
+        received += size;
+        return true;
+    };
     auto done = std::async(std::launch::async, [&] { return client.Perform(Get(server.Url("/stall"))); });
     ASSERT_TRUE(Eventually([&] { return received >= 1000; }));
     const auto abortedAt = std::chrono::steady_clock::now();
@@ -170,11 +174,10 @@ TEST(HttpClient, AbortEndsAStalledTransferAtOnce)
     EXPECT_TRUE(r.aborted);
     EXPECT_FALSE(r.transportOk);
 
-    EXPECT_TRUE(client.Perform(Get(server.Url("/stall"))).aborted);   // an aborted client stays aborted
+    EXPECT_TRUE(client.Perform(Get(server.Url("/stall"))).aborted);  // an aborted client stays aborted
 }
 
-TEST(HttpClient, HoldDeliversNothingUntilReleasedAndAbortWakesIt)
-{
+TEST(HttpClient, HoldDeliversNothingUntilReleasedAndAbortWakesIt) {
     FixtureHttpServer server;
     server.Route("/song", FixtureResponse::Text(std::string(4 << 20, 'b')));
 
@@ -210,23 +213,22 @@ TEST(HttpClient, HoldDeliversNothingUntilReleasedAndAbortWakesIt)
     EXPECT_TRUE(heldDone.get().aborted);
 }
 
-TEST(HttpClient, DataCallbackRefusalAbortsAndRefusedPortFails)
-{
+TEST(HttpClient, DataCallbackRefusalAbortsAndRefusedPortFails) {
     FixtureHttpServer server;
     server.Route("/big", FixtureResponse::Text(std::string(200000, 'c')));
     HttpClient client;
     client.onData = [](const char*, size_t) { return false; };
     EXPECT_TRUE(client.Perform(Get(server.Url("/big"))).aborted);
 
-    const HttpResult refused = HttpClient().Perform(Get("http://127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort()) + "/"));
+    const HttpResult refused =
+        HttpClient().Perform(Get("http://127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort()) + "/"));
     EXPECT_FALSE(refused.transportOk);
     EXPECT_FALSE(refused.aborted);
     EXPECT_EQ(refused.status, 0);
     EXPECT_FALSE(refused.error.empty());
 }
 
-TEST(HttpClient, BodyThatBreaksOffKeepsWhatArrived)
-{
+TEST(HttpClient, BodyThatBreaksOffKeepsWhatArrived) {
     FixtureHttpServer server;
     FixtureResponse cut = FixtureResponse::Text(std::string(4000, 'd'));
     cut.breakAfter = 1500;
@@ -238,10 +240,9 @@ TEST(HttpClient, BodyThatBreaksOffKeepsWhatArrived)
     EXPECT_EQ(r.body, std::string(1500, 'd'));
 }
 
-TEST(HttpClient, TotalDeadlineAndBodyCeilingEndTheTransferAndSayWhich)
-{
+TEST(HttpClient, TotalDeadlineAndBodyCeilingEndTheTransferAndSayWhich) {
     FixtureHttpServer server;
-    FixtureResponse crawl = FixtureResponse::Text(std::string(400, 'c'));   // 3 bytes per 100 ms: 13 s
+    FixtureResponse crawl = FixtureResponse::Text(std::string(400, 'c'));  // 3 bytes per 100 ms: 13 s
     crawl.chunkSize = 3;
     crawl.chunkDelayMs = 100;
     server.Route("/crawl", crawl);
@@ -250,27 +251,35 @@ TEST(HttpClient, TotalDeadlineAndBodyCeilingEndTheTransferAndSayWhich)
     stall.stallAfter = 100;
     server.Route("/stall", stall);
     server.Route("/announced", FixtureResponse::Text(std::string(5000, 'a')));
-    FixtureResponse endless = FixtureResponse::Text(std::string(4 << 20, 'e'));   // no length: ends when it closes
+    FixtureResponse endless = FixtureResponse::Text(std::string(4 << 20, 'e'));  // no length: ends when it closes
     endless.sendContentLength = false;
     server.Route("/endless", endless);
     server.Route("/exact", FixtureResponse::Text(std::string(4096, 'x')));
 
     using Bound = HttpResult::Bound;
-    struct Case { std::string path; bool streamed; Bound bound; std::string errorWord; };
-    for (const Case& c : {Case{"/crawl", false, Bound::TotalTime, "time-out"},
-                          Case{"/crawl-after-redirect", false, Bound::TotalTime, "time-out"},
-                          Case{"/stall", false, Bound::TotalTime, "time-out"},
-                          Case{"/announced", false, Bound::BodySize, "ceiling"},
-                          Case{"/endless", false, Bound::BodySize, "ceiling"},
-                          Case{"/endless", true, Bound::BodySize, "ceiling"},
-                          Case{"/exact", false, Bound::None, ""}}) {
+    struct Case {
+        std::string path;
+        bool streamed;
+        Bound bound;
+        std::string errorWord;
+    };
+    for (const Case& c :
+         {Case{"/crawl", false, Bound::TotalTime, "time-out"},
+          Case{"/crawl-after-redirect", false, Bound::TotalTime, "time-out"},
+          Case{"/stall", false, Bound::TotalTime, "time-out"}, Case{"/announced", false, Bound::BodySize, "ceiling"},
+          Case{"/endless", false, Bound::BodySize, "ceiling"}, Case{"/endless", true, Bound::BodySize, "ceiling"},
+          Case{"/exact", false, Bound::None, ""}}) {
         SCOPED_TRACE(c.path + (c.streamed ? " streamed" : ""));
         HttpRequest request = Get(server.Url(c.path));
         request.totalTimeoutMs = 700;
         request.maxBodyBytes = 4096;
         HttpClient client;
         size_t delivered = 0;
-        if (c.streamed) client.onData = [&](const char*, size_t size) { delivered += size; return true; };
+        if (c.streamed)
+            client.onData = [&](const char*, size_t size) {
+                delivered += size;
+                return true;
+            };
         const auto start = std::chrono::steady_clock::now();
         const HttpResult r = client.Perform(request);
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -278,7 +287,9 @@ TEST(HttpClient, TotalDeadlineAndBodyCeilingEndTheTransferAndSayWhich)
         EXPECT_EQ(r.transportOk, c.bound == Bound::None) << r.error;
         EXPECT_NE(r.error.find(c.errorWord), std::string::npos) << r.error;
         EXPECT_LE(r.body.size() + delivered, 4096u);
-        if (c.bound == Bound::None) { EXPECT_EQ(r.body, std::string(4096, 'x')); }
+        if (c.bound == Bound::None) {
+            EXPECT_EQ(r.body, std::string(4096, 'x'));
+        }
     }
 }
 
@@ -289,8 +300,7 @@ protected:
     void TearDown() override { HttpClient::SetProxy({}); }
 
     static HttpProxy Proxy(const std::string& host, int port, const std::string& user = {},
-                           const std::string& password = {})
-    {
+                           const std::string& password = {}) {
         HttpProxy p;
         p.use = true;
         p.host = host;
@@ -305,8 +315,7 @@ protected:
     void SetUp() override { origin.Route("/song", FixtureResponse::Text("direct")); }
 };
 
-TEST_F(HttpClientProxy, HttpProxyTakesEveryRequestWithOrWithoutCredentials)
-{
+TEST_F(HttpClientProxy, HttpProxyTakesEveryRequestWithOrWithoutCredentials) {
     FixtureHttpServer proxy;
     const std::string target = origin.Url("/song");
     proxy.Route(target, [](const FixtureRequest& r) {
@@ -329,8 +338,7 @@ TEST_F(HttpClientProxy, HttpProxyTakesEveryRequestWithOrWithoutCredentials)
     EXPECT_EQ(proxy.Requests()[0].target, target);
 }
 
-TEST_F(HttpClientProxy, Socks5ProxyRelaysAndChecksItsLogin)
-{
+TEST_F(HttpClientProxy, Socks5ProxyRelaysAndChecksItsLogin) {
     Socks5Proxy socks("user", "secret");
     HttpClient::SetProxy(Proxy("socks5://127.0.0.1", socks.Port(), "user", "secret"));
     HttpResult result = HttpClient().Perform(Get(origin.Url("/song")));
@@ -346,8 +354,7 @@ TEST_F(HttpClientProxy, Socks5ProxyRelaysAndChecksItsLogin)
     EXPECT_EQ(origin.Requests().size(), 1u);
 }
 
-TEST_F(HttpClientProxy, RefusingProxyFailsWithItsReasonAndOffMeansDirect)
-{
+TEST_F(HttpClientProxy, RefusingProxyFailsWithItsReasonAndOffMeansDirect) {
     HttpClient::SetProxy(Proxy("127.0.0.1", FixtureHttpServer::RefusedPort()));
     const HttpResult refused = HttpClient().Perform(Get(origin.Url("/song")));
     EXPECT_FALSE(refused.transportOk);

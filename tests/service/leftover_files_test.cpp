@@ -15,28 +15,22 @@
 
 namespace fs = std::filesystem;
 
-TEST(LeftoverFiles, OnlyTheProgramsOwnNameFormsGo)
-{
-    struct Case { const char* name; bool removed; };
+TEST(LeftoverFiles, OnlyTheProgramsOwnNameFormsGo) {
+    struct Case {
+        const char* name;
+        bool removed;
+    };
     const Case cases[] = {
-        {".vorlo-part-a1B2c3", true},          // a transfer's part file
-        {".vorlo-part-XXXXXX", true},
-        {".config.ini.tmp4242-0", true},       // the atomic writer's temporary files
-        {".Top3.ini.tmp17-12", true},
-        {".歌曲.lrc.tmp9-3", true},
-        {"vorlo-part-a1B2c3", false},           // a user's files named much the same
-        {".vorlo-part-a1B2c", false},
-        {".vorlo-part-a1B2c3d", false},
-        {".vorlo-part-a1-2c3", false},
-        {"song.vorlo-part-a1B2c3", false},
-        {"config.ini.tmp4242-0", false},
-        {"..tmp4242-0", false},
-        {".config.ini.tmp", false},
-        {".config.ini.tmp4242", false},
-        {".config.ini.tmp4242-", false},
-        {".config.ini.tmpx-0", false},
-        {".config.ini.tmp42-0.bak", false},
-        {"月光.mp3", false},
+        {".vorlo-part-a1B2c3", true},                                         // a transfer's part file
+        {".vorlo-part-XXXXXX", true},       {".config.ini.tmp4242-0", true},  // the atomic writer's temporary files
+        {".Top3.ini.tmp17-12", true},       {".歌曲.lrc.tmp9-3", true},
+        {"vorlo-part-a1B2c3", false},  // a user's files named much the same
+        {".vorlo-part-a1B2c", false},       {".vorlo-part-a1B2c3d", false},
+        {".vorlo-part-a1-2c3", false},      {"song.vorlo-part-a1B2c3", false},
+        {"config.ini.tmp4242-0", false},    {"..tmp4242-0", false},
+        {".config.ini.tmp", false},         {".config.ini.tmp4242", false},
+        {".config.ini.tmp4242-", false},    {".config.ini.tmpx-0", false},
+        {".config.ini.tmp42-0.bak", false}, {"月光.mp3", false},
     };
     TempFolder folder;
     for (const Case& c : cases) folder.Write(c.name, "bytes");
@@ -47,8 +41,7 @@ TEST(LeftoverFiles, OnlyTheProgramsOwnNameFormsGo)
 }
 
 // A process killed in the middle of a settings write leaves the writer's real temporary file.
-TEST(LeftoverFiles, WhatAKilledWriteLeavesIsCleared)
-{
+TEST(LeftoverFiles, WhatAKilledWriteLeavesIsCleared) {
     TempFolder folder;
     folder.Write("config.ini", "[Config]\nMaxJob=3\n");
     const pid_t child = ::fork();
@@ -74,8 +67,7 @@ TEST(LeftoverFiles, WhatAKilledWriteLeavesIsCleared)
     EXPECT_EQ(TempFolder::Read(folder.File("config.ini")), "[Config]\nMaxJob=3\n");
 }
 
-TEST(LeftoverFiles, LinksFoldersAndSubFoldersAreLeftAlone)
-{
+TEST(LeftoverFiles, LinksFoldersAndSubFoldersAreLeftAlone) {
     TempFolder folder, elsewhere;
     const std::string usersFile = elsewhere.Write("diary.txt", "mine");
     const std::string link = folder.File(".vorlo-part-abc123");

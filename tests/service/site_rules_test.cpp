@@ -12,8 +12,7 @@
 
 namespace {
 
-ServiceHosts TestHosts()
-{
+ServiceHosts TestHosts() {
     ServiceHosts hosts;
     hosts.search = "search.test:81";
     hosts.chart = "chart.test:82";
@@ -21,8 +20,7 @@ ServiceHosts TestHosts()
     return hosts;
 }
 
-std::string JoinCrlf(const std::vector<std::string>& lines)
-{
+std::string JoinCrlf(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
     return text;
@@ -30,8 +28,7 @@ std::string JoinCrlf(const std::vector<std::string>& lines)
 
 }  // namespace
 
-TEST(SiteRules, BuiltInRulesTextByteForByte)
-{
+TEST(SiteRules, BuiltInRulesTextByteForByte) {
     const std::string searchRow =
         R"~(<a href="([^"]+?)" target="_blank" title="[^"]*\s+(http://[^"]+[a-z0-9])\s+[^>]*>(.*)</a>)~"
         R"~(.*re=si">(.*)</a>)~"
@@ -40,15 +37,30 @@ TEST(SiteRules, BuiltInRulesTextByteForByte)
         "img.test:83"
         R"~(/img/mp3/d([0-9]+)\.gif"[^>]*></td>)~";
     std::vector<std::string> lines = {
-        "[SearchEx]", "Ex=" + searchRow, "",
-        "[DownloadUrl]", R"~(歌曲名：<a href="([^"]+?)" target="_blank">)~", "",
-        "[Search]", R"~(<a href="([^"]+?)" target="_blank" title="请点击左键！来源网址+?)~", "",
+        "[SearchEx]",
+        "Ex=" + searchRow,
+        "",
+        "[DownloadUrl]",
+        R"~(歌曲名：<a href="([^"]+?)" target="_blank">)~",
+        "",
+        "[Search]",
+        R"~(<a href="([^"]+?)" target="_blank" title="请点击左键！来源网址+?)~",
+        "",
         "[Parser0]",
         R"~(regexp=<a href="([^"]+&ct=134217728&[^"]+)" target=_blank>([^<>]+)</a>[^<>]*\(([^\)]+)\)[^<>]*</td>)~",
-        "x_song=2", "x_singer=3", "x_page=1", "",
-        "[Parser1]", R"~(regexp=<a href="([^"]+&ct=134217728&[^"]+)" target=_blank>([^<>]+)</a>)~",
-        "x_song=2", "x_singer=-1", "x_page=1", "",
-        "[NoSingerParser]", R"~(regexp=<a href="([^"]+&ct=134217728&[^"]+)" target=_blank></td>)~", "",
+        "x_song=2",
+        "x_singer=3",
+        "x_page=1",
+        "",
+        "[Parser1]",
+        R"~(regexp=<a href="([^"]+&ct=134217728&[^"]+)" target=_blank>([^<>]+)</a>)~",
+        "x_song=2",
+        "x_singer=-1",
+        "x_page=1",
+        "",
+        "[NoSingerParser]",
+        R"~(regexp=<a href="([^"]+&ct=134217728&[^"]+)" target=_blank></td>)~",
+        "",
     };
     const std::vector<std::vector<std::string>> charts = {
         {"歌曲TOP500", "/topso/mp3topsong.html#top2", "Parser0"},
@@ -85,8 +97,7 @@ TEST(SiteRules, BuiltInRulesTextByteForByte)
 
 // A SysCon.ini planted as a link to another file: the write replaces the link, the file it
 // points at keeps its bytes.
-TEST(SiteRules, WritingTheRulesOverALinkLeavesItsTargetAlone)
-{
+TEST(SiteRules, WritingTheRulesOverALinkLeavesItsTargetAlone) {
     TempFolder folder;
     const std::string victim = folder.Write("notes.txt", "the user's own text\n");
     const std::string rules = folder.File("SysCon.ini");
@@ -101,8 +112,7 @@ TEST(SiteRules, WritingTheRulesOverALinkLeavesItsTargetAlone)
     EXPECT_EQ(TempFolder::Read(rules), BuiltInRulesText(TestHosts()));
 }
 
-TEST(SiteRules, ReadChartRuleFromTheBuiltInRules)
-{
+TEST(SiteRules, ReadChartRuleFromTheBuiltInRules) {
     TempFolder folder;
     const std::string path = folder.File("SysCon.ini");
     WriteBuiltInRules(path, TestHosts());
@@ -120,16 +130,16 @@ TEST(SiteRules, ReadChartRuleFromTheBuiltInRules)
     EXPECT_EQ(top9.xSinger, -1);
 }
 
-TEST(SiteRules, ReadChartRuleFallbacks)
-{
+TEST(SiteRules, ReadChartRuleFallbacks) {
     TempFolder folder;
-    const std::string path = folder.Write("SysCon.ini",
-        "[Top0]\r\nurl=http://a/0\r\n"                      // no parser: parser0, found without regard to case
-        "[Top1]\r\nurl=http://a/1\r\nparser=\r\n"           // empty parser: no section, no rows
-        "[Top2]\r\nparser=Missing\r\n"                      // names a missing section
-        "[Top3]\r\nurl=http://a/3\r\nparser=Odd\r\n"
-        "[PARSER0]\r\nregexp=(a)(b)(c)\r\nx_page=4\r\nx_song=5\r\nx_singer=6\r\n"
-        "[Odd]\r\nregexp=(x)\r\nx_page=\r\nx_song=two\r\n");
+    const std::string path =
+        folder.Write("SysCon.ini",
+                     "[Top0]\r\nurl=http://a/0\r\n"             // no parser: parser0, found without regard to case
+                     "[Top1]\r\nurl=http://a/1\r\nparser=\r\n"  // empty parser: no section, no rows
+                     "[Top2]\r\nparser=Missing\r\n"             // names a missing section
+                     "[Top3]\r\nurl=http://a/3\r\nparser=Odd\r\n"
+                     "[PARSER0]\r\nregexp=(a)(b)(c)\r\nx_page=4\r\nx_song=5\r\nx_singer=6\r\n"
+                     "[Odd]\r\nregexp=(x)\r\nx_page=\r\nx_song=two\r\n");
 
     const ChartRule top0 = ReadChartRule(path, 0);
     EXPECT_EQ(top0.url, "http://a/0");
@@ -146,7 +156,7 @@ TEST(SiteRules, ReadChartRuleFallbacks)
     EXPECT_EQ(top2.url, "");
     EXPECT_EQ(top2.regexp, "");
 
-    const ChartRule top3 = ReadChartRule(path, 3);   // empty and non-numeric groups fall back
+    const ChartRule top3 = ReadChartRule(path, 3);  // empty and non-numeric groups fall back
     EXPECT_EQ(top3.regexp, "(x)");
     EXPECT_EQ(top3.xPage, 1);
     EXPECT_EQ(top3.xSong, 2);
@@ -157,8 +167,7 @@ TEST(SiteRules, ReadChartRuleFallbacks)
     EXPECT_EQ(missingFile.regexp, "");
 }
 
-TEST(SiteRules, AddressForms)
-{
+TEST(SiteRules, AddressForms) {
     const ServiceHosts hosts = TestHosts();
     // The keyword goes as GBK bytes, every byte outside the unreserved ASCII set percent-encoded,
     // so reserved characters can neither end the word nor change the query.
@@ -172,8 +181,9 @@ TEST(SiteRules, AddressForms)
         {"a-b.c_d~e", "a-b.c_d~e"},
     };
     for (const auto& [keyword, encoded] : keywords)
-        EXPECT_EQ(SearchPageUrl(hosts, keyword, "lm=2"),
-                  std::string("http://search.test:81/m?f=ms&tn=vorlomp3&ct=134217728&lf=&rn=&word=") + encoded + "&lm=2")
+        EXPECT_EQ(
+            SearchPageUrl(hosts, keyword, "lm=2"),
+            std::string("http://search.test:81/m?f=ms&tn=vorlomp3&ct=134217728&lf=&rn=&word=") + encoded + "&lm=2")
             << keyword;
     EXPECT_EQ(SourceListUrl("http://s/m?tn=vorlomp3&ct=134217728&word=a", stWma),
               "http://s/m?f=ms&tn=vorlomp3&ct=134217728&word=a&lm=2");
@@ -182,8 +192,7 @@ TEST(SiteRules, AddressForms)
               "http://search.test:81/m?tn=vorlomp3lyric&word=月亮代表我的心&ct=150994944&lm=-1&lf=3");
 }
 
-TEST(SongTypes, ItemsAndCodesGoThroughTheTable)
-{
+TEST(SongTypes, ItemsAndCodesGoThroughTheTable) {
     const SongType codes[] = {stMp3, stWma, stRm, stFlash};
     const char* filters[] = {"lm=0", "lm=2", "lm=1", "lm=6"};
     for (int item = 0; item < 4; ++item) {

@@ -8,10 +8,9 @@
 
 namespace {
 
-const std::string kGbkChinese = "\xD6\xD0\xCE\xC4";   // "中文" in GBK
+const std::string kGbkChinese = "\xD6\xD0\xCE\xC4";  // "中文" in GBK
 
-FixtureResponse WithStatus(int status, std::string reason, std::string body)
-{
+FixtureResponse WithStatus(int status, std::string reason, std::string body) {
     FixtureResponse r = FixtureResponse::Text(std::move(body));
     r.status = status;
     r.reason = std::move(reason);
@@ -20,8 +19,7 @@ FixtureResponse WithStatus(int status, std::string reason, std::string body)
 
 }  // namespace
 
-TEST(FetchPageText, GivesTheDecodedBodyOrWhatArrivedOrNothing)
-{
+TEST(FetchPageText, GivesTheDecodedBodyOrWhatArrivedOrNothing) {
     FixtureHttpServer server;
     server.Route("/gbk", FixtureResponse::Text("<p>" + kGbkChinese + "</p>"));
     FixtureResponse cut = FixtureResponse::Text("<html>" + kGbkChinese + std::string(3000, 'x'));
@@ -32,21 +30,21 @@ TEST(FetchPageText, GivesTheDecodedBodyOrWhatArrivedOrNothing)
 
     EXPECT_EQ(FetchPageText(server.Url("/gbk")), "<p>中文</p>");
     EXPECT_EQ(FetchPageText(server.Url("/cut")), "<html>中文");
-    EXPECT_EQ(FetchPageText(server.Url("/missing")), "sorry");   // the server's page, whatever its status
+    EXPECT_EQ(FetchPageText(server.Url("/missing")), "sorry");  // the server's page, whatever its status
     EXPECT_EQ(FetchPageText(server.Url("/moved")), "<p>中文</p>");
     EXPECT_EQ(FetchPageText("http://127.0.0.1:" + std::to_string(FixtureHttpServer::RefusedPort()) + "/"), "");
     EXPECT_EQ(FetchPageText(""), "");
     EXPECT_EQ(server.Requests().at(0).Header("user-agent"), "htmlcopy 0.4b");
 }
 
-TEST(FetchPageText, BadPagesGiveAClearResult)
-{
+TEST(FetchPageText, BadPagesGiveAClearResult) {
     FixtureHttpServer server;
-    std::string big(7 * 1024 * 1024, 'a');   // under the pages' ceiling of 8 MB
+    std::string big(7 * 1024 * 1024, 'a');  // under the pages' ceiling of 8 MB
     big.replace(0, kGbkChinese.size(), kGbkChinese);
     server.Route("/big", FixtureResponse::Text(big));
     server.Route("/huge", FixtureResponse::Text(std::string(9 * 1024 * 1024, 'h')));
-    server.Route("/notgbk", FixtureResponse::Text("ok\x81\x20" "end\xFF"));
+    server.Route("/notgbk", FixtureResponse::Text("ok\x81\x20"
+                                                  "end\xFF"));
 
     const std::string page = FetchPageText(server.Url("/big"));
     EXPECT_EQ(page.size(), big.size() - kGbkChinese.size() + std::string("中文").size());
@@ -61,11 +59,10 @@ TEST(FetchPageText, BadPagesGiveAClearResult)
 
 // A page that crawls, stalls or never ends is no page: both fetches give their failure value once
 // a bound is hit, never the part that arrived. The bounds are made small here.
-TEST(FetchBounds, PageAndLyricsSearchFetchesFailAtTheirDeadlineAndCeiling)
-{
+TEST(FetchBounds, PageAndLyricsSearchFetchesFailAtTheirDeadlineAndCeiling) {
     FixtureHttpServer server;
-    const std::string text = "[00:01.00]" + std::string(3990, 'x');   // 4000 bytes
-    FixtureResponse crawl = FixtureResponse::Text(text);   // 4 bytes per 100 ms: 100 s
+    const std::string text = "[00:01.00]" + std::string(3990, 'x');  // 4000 bytes
+    FixtureResponse crawl = FixtureResponse::Text(text);             // 4 bytes per 100 ms: 100 s
     crawl.chunkSize = 4;
     crawl.chunkDelayMs = 100;
     server.Route("/crawl", crawl);
@@ -79,7 +76,10 @@ TEST(FetchBounds, PageAndLyricsSearchFetchesFailAtTheirDeadlineAndCeiling)
     server.Route("/within", FixtureResponse::Text(text));
 
     const FetchBounds small{800, 4000};
-    struct Case { std::string path; bool fails; };
+    struct Case {
+        std::string path;
+        bool fails;
+    };
     for (const Case& c : {Case{"/crawl", true}, Case{"/stall", true}, Case{"/endless", true},
                           Case{"/announced-too-large", true}, Case{"/within", false}}) {
         SCOPED_TRACE(c.path);
@@ -91,8 +91,7 @@ TEST(FetchBounds, PageAndLyricsSearchFetchesFailAtTheirDeadlineAndCeiling)
     }
 }
 
-TEST(FetchHttpText, FollowsTheStatusRules)
-{
+TEST(FetchHttpText, FollowsTheStatusRules) {
     FixtureHttpServer server;
     server.Route("/lrc", FixtureResponse::Text("[00:01.00]" + kGbkChinese));
     server.Route("/moved", FixtureResponse::Redirect("/lrc"));
@@ -114,13 +113,12 @@ TEST(FetchHttpText, FollowsTheStatusRules)
     EXPECT_EQ(first.version, "HTTP/1.0");
 }
 
-TEST(FetchHttpText, RaisesWithReasonAndStatusFrom400On)
-{
+TEST(FetchHttpText, RaisesWithReasonAndStatusFrom400On) {
     FixtureHttpServer server;
     server.Route("/gone", WithStatus(404, "Lyrics Not Here", "page"));
     server.Route("/broken", WithStatus(500, "Internal Server Error", "oops"));
-    for (const auto& [path, status, reason] : {std::tuple{"/gone", 404, "Lyrics Not Here"},
-                                               std::tuple{"/broken", 500, "Internal Server Error"}}) {
+    for (const auto& [path, status, reason] :
+         {std::tuple{"/gone", 404, "Lyrics Not Here"}, std::tuple{"/broken", 500, "Internal Server Error"}}) {
         try {
             FetchHttpText(server.Url(path));
             ADD_FAILURE() << path << " did not raise";

@@ -22,6 +22,7 @@ public:
     ~FileLock() {
         if (fd_ >= 0) ::close(fd_);
     }
+
 private:
     int fd_;
 };

@@ -17,7 +17,7 @@ public:
     void Stop();
     ~E2eDemoService() { Stop(); }
 
-    const std::string& Host() const { return host_; }   // "127.0.0.1:PORT"
+    const std::string& Host() const { return host_; }  // "127.0.0.1:PORT"
     std::string Url(const std::string& path) const { return "http://" + host_ + path; }
 
     // Every request line logged so far ("GET /target HTTP/1.0 -> 200"), in order. The service logs

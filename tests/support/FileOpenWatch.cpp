@@ -7,7 +7,9 @@ FileOpenWatch::FileOpenWatch(const std::vector<std::string>& paths) : fd_(inotif
     for (const std::string& path : paths) inotify_add_watch(fd_, path.c_str(), IN_OPEN);
 }
 
-FileOpenWatch::~FileOpenWatch() { ::close(fd_); }
+FileOpenWatch::~FileOpenWatch() {
+    ::close(fd_);
+}
 
 bool FileOpenWatch::Opened() const {
     alignas(inotify_event) char buf[4096];

@@ -17,21 +17,18 @@
 
 namespace {
 
-std::string Lower(std::string s)
-{
+std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
-std::string Trim(const std::string& s)
-{
+std::string Trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-int BindLoopback(int& port)
-{
+int BindLoopback(int& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("fixture server: socket failed");
     const int one = 1;
@@ -50,8 +47,7 @@ int BindLoopback(int& port)
     return fd;
 }
 
-bool SendAll(int fd, const char* data, size_t size)
-{
+bool SendAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
         if (n <= 0) return false;
@@ -63,28 +59,24 @@ bool SendAll(int fd, const char* data, size_t size)
 
 }  // namespace
 
-std::string FixtureRequest::Header(const std::string& lowerName) const
-{
+std::string FixtureRequest::Header(const std::string& lowerName) const {
     const auto it = headers.find(lowerName);
     return it == headers.end() ? std::string() : it->second;
 }
 
-char FixtureResponse::GeneratedByte(size_t offset)
-{
+char FixtureResponse::GeneratedByte(size_t offset) {
     // Period 251 within a 64 KB block, and each block differs from its neighbours.
     return static_cast<char>((offset % 251) ^ ((offset >> 16) & 0xff));
 }
 
-FixtureResponse FixtureResponse::Text(std::string body, std::string contentType)
-{
+FixtureResponse FixtureResponse::Text(std::string body, std::string contentType) {
     FixtureResponse r;
     r.body = std::move(body);
     r.headers.emplace_back("Content-Type", std::move(contentType));
     return r;
 }
 
-FixtureResponse FixtureResponse::Redirect(std::string location, int status)
-{
+FixtureResponse FixtureResponse::Redirect(std::string location, int status) {
     FixtureResponse r;
     r.status = status;
     r.reason = status == 301 ? "Moved Permanently" : "Found";
@@ -99,14 +91,13 @@ struct FixtureHttpServer::Impl {
     std::atomic<bool> stopping{false};
     std::thread acceptThread;
 
-    mutable std::mutex mutex;   // guards everything below
+    mutable std::mutex mutex;  // guards everything below
     std::map<std::string, Handler> routes;
     std::vector<FixtureRequest> requests;
     std::set<int> openFds;
     std::vector<std::thread> connectionThreads;
 
-    void AcceptLoop()
-    {
+    void AcceptLoop() {
         while (!stopping) {
             pollfd p{listenFd, POLLIN, 0};
             if (::poll(&p, 1, 100) <= 0) continue;
@@ -119,8 +110,7 @@ struct FixtureHttpServer::Impl {
     }
 
     // Reads up to the end of the request head; the request body, if any, is not needed by any route.
-    bool ReadRequest(int fd, FixtureRequest& request)
-    {
+    bool ReadRequest(int fd, FixtureRequest& request) {
         std::string head;
         char buf[4096];
         while (head.find("\r\n\r\n") == std::string::npos) {
@@ -144,7 +134,8 @@ struct FixtureHttpServer::Impl {
         while (lineEnd != std::string::npos) {
             const size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+            const std::string line =
+                head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
             const size_t colon = line.find(':');
             if (colon != std::string::npos)
                 request.headers[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
@@ -153,8 +144,7 @@ struct FixtureHttpServer::Impl {
     }
 
     // Holds the connection open until the client goes away or the server stops.
-    void Stall(int fd)
-    {
+    void Stall(int fd) {
         char buf[512];
         while (!stopping) {
             pollfd p{fd, POLLIN, 0};
@@ -162,14 +152,14 @@ struct FixtureHttpServer::Impl {
         }
     }
 
-    void Respond(int fd, const FixtureRequest& request, const FixtureResponse& r)
-    {
+    void Respond(int fd, const FixtureRequest& request, const FixtureResponse& r) {
         std::string head = "HTTP/1.1 " + std::to_string(r.status) + " " + r.reason + "\r\n";
         for (const auto& [name, value] : r.headers) head += name + ": " + value + "\r\n";
         const size_t bodySize = r.generatedBodySize > 0 ? r.generatedBodySize : r.body.size();
         if (r.sendContentLength)
             head += "Content-Length: " +
-                    std::to_string(r.announcedLength >= 0 ? r.announcedLength : static_cast<long long>(bodySize)) + "\r\n";
+                    std::to_string(r.announcedLength >= 0 ? r.announcedLength : static_cast<long long>(bodySize)) +
+                    "\r\n";
         head += "Connection: close\r\n\r\n";
         if (!SendAll(fd, head.data(), head.size())) return;
         if (request.method == "HEAD") return;
@@ -192,8 +182,7 @@ struct FixtureHttpServer::Impl {
         if (r.stallAfter != FixtureResponse::kWhole && r.stallAfter <= r.breakAfter) Stall(fd);
     }
 
-    void Serve(int fd)
-    {
+    void Serve(int fd) {
         FixtureRequest request;
         if (ReadRequest(fd, request)) {
             Handler handler;
@@ -220,8 +209,7 @@ struct FixtureHttpServer::Impl {
     }
 };
 
-FixtureHttpServer::FixtureHttpServer() : d(std::make_unique<Impl>())
-{
+FixtureHttpServer::FixtureHttpServer() : d(std::make_unique<Impl>()) {
     d->listenFd = BindLoopback(d->port);
     if (::listen(d->listenFd, 64) != 0) {
         ::close(d->listenFd);
@@ -230,45 +218,46 @@ FixtureHttpServer::FixtureHttpServer() : d(std::make_unique<Impl>())
     d->acceptThread = std::thread([this] { d->AcceptLoop(); });
 }
 
-FixtureHttpServer::~FixtureHttpServer()
-{
+FixtureHttpServer::~FixtureHttpServer() {
     d->stopping = true;
     d->acceptThread.join();
     ::close(d->listenFd);
     std::vector<std::thread> threads;
     {
         std::lock_guard lock(d->mutex);
-        for (int fd : d->openFds) ::shutdown(fd, SHUT_RDWR);   // wakes writers blocked on a full socket
+        for (int fd : d->openFds) ::shutdown(fd, SHUT_RDWR);  // wakes writers blocked on a full socket
         threads.swap(d->connectionThreads);
     }
     for (auto& t : threads) t.join();
 }
 
-void FixtureHttpServer::Route(const std::string& path, Handler handler)
-{
+void FixtureHttpServer::Route(const std::string& path, Handler handler) {
     std::lock_guard lock(d->mutex);
     d->routes[path] = std::move(handler);
 }
 
-void FixtureHttpServer::Route(const std::string& path, FixtureResponse response)
-{
+void FixtureHttpServer::Route(const std::string& path, FixtureResponse response) {
     Route(path, [response = std::move(response)](const FixtureRequest&) { return response; });
 }
 
-int FixtureHttpServer::Port() const { return d->port; }
+int FixtureHttpServer::Port() const {
+    return d->port;
+}
 
-std::string FixtureHttpServer::Host() const { return "127.0.0.1:" + std::to_string(d->port); }
+std::string FixtureHttpServer::Host() const {
+    return "127.0.0.1:" + std::to_string(d->port);
+}
 
-std::string FixtureHttpServer::Url(const std::string& path) const { return "http://" + Host() + path; }
+std::string FixtureHttpServer::Url(const std::string& path) const {
+    return "http://" + Host() + path;
+}
 
-std::vector<FixtureRequest> FixtureHttpServer::Requests() const
-{
+std::vector<FixtureRequest> FixtureHttpServer::Requests() const {
     std::lock_guard lock(d->mutex);
     return d->requests;
 }
 
-int FixtureHttpServer::RefusedPort()
-{
+int FixtureHttpServer::RefusedPort() {
     int port = 0;
     const int fd = BindLoopback(port);
     ::close(fd);

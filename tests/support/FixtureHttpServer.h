@@ -24,12 +24,12 @@
 #include <vector>
 
 struct FixtureRequest {
-    std::string method;     // "GET", "HEAD", ...
-    std::string target;     // as sent: path and query
-    std::string path;       // target without the query
-    std::string query;      // after "?", without it
-    std::string version;    // "HTTP/1.0" or "HTTP/1.1"
-    std::map<std::string, std::string> headers;   // names in lower case
+    std::string method;                          // "GET", "HEAD", ...
+    std::string target;                          // as sent: path and query
+    std::string path;                            // target without the query
+    std::string query;                           // after "?", without it
+    std::string version;                         // "HTTP/1.0" or "HTTP/1.1"
+    std::map<std::string, std::string> headers;  // names in lower case
     std::string Header(const std::string& lowerName) const;
 };
 
@@ -61,7 +61,7 @@ class FixtureHttpServer {
 public:
     using Handler = std::function<FixtureResponse(const FixtureRequest&)>;
 
-    FixtureHttpServer();   // listening at once
+    FixtureHttpServer();  // listening at once
     ~FixtureHttpServer();
     FixtureHttpServer(const FixtureHttpServer&) = delete;
     FixtureHttpServer& operator=(const FixtureHttpServer&) = delete;
@@ -72,12 +72,13 @@ public:
     void Route(const std::string& path, FixtureResponse response);
 
     int Port() const;
-    std::string Host() const;                     // "127.0.0.1:<port>"
-    std::string Url(const std::string& path) const;   // "http://127.0.0.1:<port><path>"
+    std::string Host() const;                        // "127.0.0.1:<port>"
+    std::string Url(const std::string& path) const;  // "http://127.0.0.1:<port><path>"
     std::vector<FixtureRequest> Requests() const;
 
     // A port on 127.0.0.1 where nothing listens (bound once, then released).
     static int RefusedPort();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -16,7 +16,7 @@ size_t StatusBytes(const std::string& field) {
 }  // namespace
 
 size_t PeakMemoryGrowth(const std::function<void()>& work) {
-    std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from the present
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from the present
     const size_t before = StatusBytes("VmRSS");
     work();
     const size_t peak = StatusBytes("VmHWM");

@@ -63,7 +63,7 @@ PulseServer::PulseServer() {
 
 PulseServer::~PulseServer() {
     if (pid_ <= 0) return;
-    ::kill(pid_, SIGCONT);   // a test may have left it stopped
+    ::kill(pid_, SIGCONT);  // a test may have left it stopped
     ::kill(pid_, SIGTERM);
     for (int i = 0; i < 50; ++i) {
         if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;

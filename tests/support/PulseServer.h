@@ -8,13 +8,13 @@
 
 class PulseServer {
 public:
-    PulseServer();    // starts the server and waits (up to 15 s) until it answers
-    ~PulseServer();   // stops it
+    PulseServer();   // starts the server and waits (up to 15 s) until it answers
+    ~PulseServer();  // stops it
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
 
     bool Running() const { return pid_ > 0; }
-    const std::string& Failure() const { return failure_; }   // why it is not running
+    const std::string& Failure() const { return failure_; }  // why it is not running
     // The value for PULSE_SERVER: "unix:<runtime folder>/pulse/native".
     const std::string& Address() const { return address_; }
     pid_t Pid() const { return pid_; }

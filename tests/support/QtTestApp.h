@@ -8,8 +8,7 @@
 template <class App>
 class QtTestApp : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         static int argc = 1;
         static char name[] = "vorlo-test";
         static char* argv[] = {name, nullptr};

@@ -46,7 +46,7 @@ struct Socks5Proxy::Impl {
         if (!ReadExactly(fd, methods.data(), methods.size())) return false;
         const char wanted = user.empty() ? 0 : 2;
         if (methods.find(wanted) == std::string::npos) {
-            ++refused;   // counted before the answer, so a client that has it sees the count
+            ++refused;  // counted before the answer, so a client that has it sees the count
             Send(fd, std::string("\x05\xFF", 2));
             return false;
         }
@@ -85,7 +85,7 @@ struct Socks5Proxy::Impl {
         }
         unsigned char portBytes[2];
         if (!ReadExactly(fd, portBytes, 2)) return -1;
-        if (host != "127.0.0.1" && host != "localhost") return -1;   // tests reach loopback only
+        if (host != "127.0.0.1" && host != "localhost") return -1;  // tests reach loopback only
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -121,7 +121,8 @@ struct Socks5Proxy::Impl {
         }
         const int target = ConnectTarget(client);
         // Reply: succeeded (0) or general failure (1), bound to 0.0.0.0:0.
-        Send(client, std::string("\x05", 1) + static_cast<char>(target >= 0 ? 0 : 1) + std::string("\x00\x01\0\0\0\0\0\0", 8));
+        Send(client,
+             std::string("\x05", 1) + static_cast<char>(target >= 0 ? 0 : 1) + std::string("\x00\x01\0\0\0\0\0\0", 8));
         if (target >= 0) {
             ++connections;
             Relay(client, target);
@@ -130,8 +131,7 @@ struct Socks5Proxy::Impl {
     }
 };
 
-Socks5Proxy::Socks5Proxy(std::string user, std::string password) : d(std::make_unique<Impl>())
-{
+Socks5Proxy::Socks5Proxy(std::string user, std::string password) : d(std::make_unique<Impl>()) {
     d->user = std::move(user);
     d->password = std::move(password);
     d->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -156,8 +156,7 @@ Socks5Proxy::Socks5Proxy(std::string user, std::string password) : d(std::make_u
     });
 }
 
-Socks5Proxy::~Socks5Proxy()
-{
+Socks5Proxy::~Socks5Proxy() {
     d->stopping = true;
     d->acceptor.join();
     std::lock_guard lock(d->mutex);
@@ -165,6 +164,12 @@ Socks5Proxy::~Socks5Proxy()
     ::close(d->listener);
 }
 
-int Socks5Proxy::Port() const { return d->port; }
-int Socks5Proxy::Connections() const { return d->connections; }
-int Socks5Proxy::Refused() const { return d->refused; }
+int Socks5Proxy::Port() const {
+    return d->port;
+}
+int Socks5Proxy::Connections() const {
+    return d->connections;
+}
+int Socks5Proxy::Refused() const {
+    return d->refused;
+}

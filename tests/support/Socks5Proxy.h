@@ -21,6 +21,7 @@ public:
     int Port() const;
     int Connections() const;
     int Refused() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -10,8 +10,7 @@
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder()
-{
+TempFolder::TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "vorlo-test-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
@@ -19,8 +18,7 @@ TempFolder::TempFolder()
     path_ = std::string(buf.data()) + "/";
 }
 
-TempFolder::~TempFolder()
-{
+TempFolder::~TempFolder() {
     std::error_code ec;
     // Tests may leave read-only entries behind; make them removable first.
     for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
@@ -29,8 +27,7 @@ TempFolder::~TempFolder()
     fs::remove_all(path_, ec);
 }
 
-std::string TempFolder::Write(const std::string& name, const std::string& bytes) const
-{
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
     const fs::path full = fs::path(path_) / name;
     fs::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
@@ -39,8 +36,7 @@ std::string TempFolder::Write(const std::string& name, const std::string& bytes)
     return full.string();
 }
 
-std::string TempFolder::Read(const std::string& fullPath)
-{
+std::string TempFolder::Read(const std::string& fullPath) {
     std::ifstream in(fullPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -14,7 +14,7 @@ public:
     std::string File(const std::string& name) const { return path_ + name; }
     // Writes bytes to a file in the folder (creating sub-folders) and returns its full path.
     std::string Write(const std::string& name, const std::string& bytes) const;
-    static std::string Read(const std::string& fullPath);   // empty when the file is missing
+    static std::string Read(const std::string& fullPath);  // empty when the file is missing
 private:
     std::string path_;
 };

@@ -17,7 +17,9 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-std::string Field(const std::string& text) { return text == "-" ? std::string() : text; }
+std::string Field(const std::string& text) {
+    return text == "-" ? std::string() : text;
+}
 
 std::vector<std::string> ListField(const std::string& text) {
     std::vector<std::string> items;
@@ -39,8 +41,7 @@ int ParseNumber(const std::string& text, int min, int max, const char* what) {
         size_t used = 0;
         int value = std::stoi(text, &used);
         if (used == text.size() && value >= min && value <= max) return value;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     throw CatalogueError(std::string("bad ") + what + " \"" + text + "\"");
 }
 
@@ -53,8 +54,7 @@ std::vector<ChartPlace> ParseCharts(const std::string& text) {
             item.pop_back();
         }
         place.chart = ParseNumber(item, 0, 9, "chart number");
-        if (!place.singerShown && place.chart != 0)
-            throw CatalogueError("only chart 0 has rows without a singer");
+        if (!place.singerShown && place.chart != 0) throw CatalogueError("only chart 0 has rows without a singer");
         places.push_back(place);
     }
     return places;
@@ -101,7 +101,7 @@ Song ParseSong(const std::vector<std::string>& f, const Catalogue& catalogue) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
 const FormatInfo& InfoOf(SongFormat format) {
     static const FormatInfo infos[] = {

@@ -10,21 +10,23 @@
 #include <vector>
 #include "MirrorBehaviour.h"
 
-class CatalogueError : public std::runtime_error { using std::runtime_error::runtime_error; };
+class CatalogueError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 enum class SongFormat { Mp3, Wma, Rm, Swf };
 
 struct FormatInfo {
-    int lm;                    // the service's format filter number
-    const char* extension;     // ".mp3"
-    const char* cellText;      // the format column of the search page
+    int lm;                 // the service's format filter number
+    const char* extension;  // ".mp3"
+    const char* cellText;   // the format column of the search page
     const char* contentType;
 };
 const FormatInfo& InfoOf(SongFormat format);
 
 struct Mirror {
     std::string name;
-    int speed = 9;             // number of the speed picture dN.gif
+    int speed = 9;  // number of the speed picture dN.gif
     MirrorBehaviour behaviour;
 };
 
@@ -36,12 +38,12 @@ struct ChartPlace {
 struct Song {
     std::string id;
     SongFormat format = SongFormat::Mp3;
-    std::string filePath;      // absolute
+    std::string filePath;  // absolute
     long long size = 0;
     std::string title, singer, album;
     std::vector<std::string> mirrors;
     std::vector<ChartPlace> charts;
-    std::string lrcPath;       // absolute; empty when the song has no lyrics
+    std::string lrcPath;  // absolute; empty when the song has no lyrics
 };
 
 struct Catalogue {

@@ -17,7 +17,7 @@ bool MakeCatalogue(const std::string& folder, std::string& error) {
         return false;
     }
     if (pid == 0) {
-        dup2(STDERR_FILENO, STDOUT_FILENO);   // our stdout carries only the ready line
+        dup2(STDERR_FILENO, STDOUT_FILENO);  // our stdout carries only the ready line
         execlp("bash", "bash", script.c_str(), folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

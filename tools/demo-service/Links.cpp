@@ -33,7 +33,9 @@ std::string Links::LyricsSearch(const std::string& word) const {
     return base_ + "/m?tn=vorlomp3lyric&word=" + EncodeForQuery(word) + "&ct=150994944&lm=-1&lf=3";
 }
 
-std::string Links::Lrc(const Song& song) const { return base_ + "/lrc/" + song.id + ".lrc"; }
+std::string Links::Lrc(const Song& song) const {
+    return base_ + "/lrc/" + song.id + ".lrc";
+}
 
 std::string Links::SpeedPicture(int speed) const {
     return base_ + "/img/mp3/d" + std::to_string(speed) + ".gif";

@@ -14,10 +14,11 @@ public:
     std::string RedirectHop(const Song& song, int hopsLeft) const;
     // The song's search link as the charts give it; the program turns it into a source list.
     std::string ChartSearch(const Song& song) const;
-    std::string SingerSearch(const Song& song) const;   // ends in re=si
+    std::string SingerSearch(const Song& song) const;  // ends in re=si
     std::string LyricsSearch(const std::string& word) const;
     std::string Lrc(const Song& song) const;
     std::string SpeedPicture(int speed) const;
+
 private:
     std::string FileName(const Song& song) const;
     std::string base_;

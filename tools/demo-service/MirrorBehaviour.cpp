@@ -32,27 +32,31 @@ std::optional<long long> ParseAmount(std::string_view text, bool allowSuffix) {
     return value * scale;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<MirrorBehaviour> ParseMirrorBehaviour(std::string_view text) {
     using Kind = MirrorBehaviour::Kind;
     const auto parts = SplitColons(text);
     const std::string_view name = parts[0];
     MirrorBehaviour b;
-    auto amountAt = [&](size_t i, bool suffix) { return i < parts.size() ? ParseAmount(parts[i], suffix) : std::nullopt; };
+    auto amountAt = [&](size_t i, bool suffix) {
+        return i < parts.size() ? ParseAmount(parts[i], suffix) : std::nullopt;
+    };
 
     if ((name == "ok" || name == "nolength") && parts.size() == 1) {
         b.kind = name == "ok" ? Kind::Ok : Kind::NoLength;
         return b;
     }
-    struct Form { std::string_view name; Kind kind; bool suffix; long long min, max; };
+    struct Form {
+        std::string_view name;
+        Kind kind;
+        bool suffix;
+        long long min, max;
+    };
     static const Form forms[] = {
-        {"slow", Kind::Slow, false, 1, 1024 * 1024},
-        {"stall", Kind::Stall, true, 0, 1LL << 40},
-        {"reset", Kind::Reset, true, 0, 1LL << 40},
-        {"small", Kind::Small, true, 0, 1LL << 40},
-        {"status", Kind::Status, false, 400, 599},
-        {"redirect", Kind::Redirect, false, 0, 50},
+        {"slow", Kind::Slow, false, 1, 1024 * 1024}, {"stall", Kind::Stall, true, 0, 1LL << 40},
+        {"reset", Kind::Reset, true, 0, 1LL << 40},  {"small", Kind::Small, true, 0, 1LL << 40},
+        {"status", Kind::Status, false, 400, 599},   {"redirect", Kind::Redirect, false, 0, 50},
     };
     for (const Form& form : forms) {
         if (name != form.name) continue;
@@ -76,14 +80,22 @@ std::string DescribeMirrorBehaviour(const MirrorBehaviour& b) {
     using Kind = MirrorBehaviour::Kind;
     const std::string amount = std::to_string(b.amount);
     switch (b.kind) {
-    case Kind::Ok: return "ok";
-    case Kind::Slow: return "slow:" + amount;
-    case Kind::Stall: return "stall:" + amount + (b.seconds ? ":" + std::to_string(b.seconds) : "");
-    case Kind::Reset: return "reset:" + amount;
-    case Kind::NoLength: return "nolength";
-    case Kind::Small: return "small:" + amount;
-    case Kind::Status: return "status:" + amount;
-    case Kind::Redirect: return "redirect:" + amount;
+        case Kind::Ok:
+            return "ok";
+        case Kind::Slow:
+            return "slow:" + amount;
+        case Kind::Stall:
+            return "stall:" + amount + (b.seconds ? ":" + std::to_string(b.seconds) : "");
+        case Kind::Reset:
+            return "reset:" + amount;
+        case Kind::NoLength:
+            return "nolength";
+        case Kind::Small:
+            return "small:" + amount;
+        case Kind::Status:
+            return "status:" + amount;
+        case Kind::Redirect:
+            return "redirect:" + amount;
     }
     return "ok";
 }

@@ -17,7 +17,7 @@ struct MirrorBehaviour {
     };
     Kind kind = Kind::Ok;
     long long amount = 0;
-    int seconds = 0;   // Stall: 0 means the server's stall limit
+    int seconds = 0;  // Stall: 0 means the server's stall limit
 };
 
 // Texts: ok, slow:KB, stall:BYTES[:SECONDS], reset:BYTES, nolength, small:BYTES, status:CODE,

@@ -11,10 +11,11 @@
 class MirrorSettings {
 public:
     explicit MirrorSettings(const Catalogue& catalogue);
-    std::optional<MirrorBehaviour> Get(const std::string& mirror) const;   // empty: no such mirror
-    bool Set(const std::string& mirror, const MirrorBehaviour& behaviour); // false: no such mirror
+    std::optional<MirrorBehaviour> Get(const std::string& mirror) const;    // empty: no such mirror
+    bool Set(const std::string& mirror, const MirrorBehaviour& behaviour);  // false: no such mirror
     // "name<TAB>speed<TAB>behaviour" lines in catalogue order.
     std::string Listing(const Catalogue& catalogue) const;
+
 private:
     mutable std::mutex mutex_;
     std::map<std::string, MirrorBehaviour> behaviours_;

@@ -10,12 +10,11 @@ std::optional<int> WholeNumber(const std::string& text, int min, int max) {
         size_t used = 0;
         int value = std::stoi(text, &used);
         if (used == text.size() && value >= min && value <= max) return value;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
     Options o;
@@ -51,7 +50,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             auto v = value();
             if (!v) return std::nullopt;
             const size_t eq = v->find('=');
-            auto behaviour = eq == std::string::npos ? std::nullopt : ParseMirrorBehaviour(std::string_view(*v).substr(eq + 1));
+            auto behaviour =
+                eq == std::string::npos ? std::nullopt : ParseMirrorBehaviour(std::string_view(*v).substr(eq + 1));
             if (!behaviour || eq == 0) {
                 error = "bad --mirror " + *v + " (NAME=MODE)";
                 return std::nullopt;
@@ -66,25 +66,27 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
 }
 
 std::string UsageText(const char* program) {
-    return std::string("Usage: ") + program + " [options]\n"
-        "A local stand-in for the music service: search, chart, song and source pages, song files on\n"
-        "mirrors that can misbehave, the lyrics search and LRC files, all GBK, on 127.0.0.1.\n"
-        "\n"
-        "Options:\n"
-        "  --port N            port on 127.0.0.1 (default 8686; 0 picks a free one)\n"
-        "  --public-host H[:P] host written into the pages' links (default 127.0.0.1:<port>)\n"
-        "  --catalogue DIR     catalogue folder (default $XDG_CACHE_HOME/vorlo-demo or ~/.cache/vorlo-demo)\n"
-        "  --no-generate       fail when the catalogue is missing instead of generating it\n"
-        "  --mirror NAME=MODE  make a mirror behave as MODE (repeatable)\n"
-        "  --stall-limit S     longest a stalled body waits before the connection drops (default 600)\n"
-        "  --quiet             no request log on stderr\n"
-        "  --help              this text\n"
-        "\n"
-        "Mirror modes:\n" + kMirrorBehaviourHelp +
-        "\n"
-        "While running, GET /control/mirrors lists the mirrors and GET /control/mirror?name=NAME&mode=MODE\n"
-        "changes one. When ready the service prints \"serving http://127.0.0.1:PORT/\" on stdout; SIGTERM or\n"
-        "SIGINT stop it.\n";
+    return std::string("Usage: ") + program +
+           " [options]\n"
+           "A local stand-in for the music service: search, chart, song and source pages, song files on\n"
+           "mirrors that can misbehave, the lyrics search and LRC files, all GBK, on 127.0.0.1.\n"
+           "\n"
+           "Options:\n"
+           "  --port N            port on 127.0.0.1 (default 8686; 0 picks a free one)\n"
+           "  --public-host H[:P] host written into the pages' links (default 127.0.0.1:<port>)\n"
+           "  --catalogue DIR     catalogue folder (default $XDG_CACHE_HOME/vorlo-demo or ~/.cache/vorlo-demo)\n"
+           "  --no-generate       fail when the catalogue is missing instead of generating it\n"
+           "  --mirror NAME=MODE  make a mirror behave as MODE (repeatable)\n"
+           "  --stall-limit S     longest a stalled body waits before the connection drops (default 600)\n"
+           "  --quiet             no request log on stderr\n"
+           "  --help              this text\n"
+           "\n"
+           "Mirror modes:\n" +
+           kMirrorBehaviourHelp +
+           "\n"
+           "While running, GET /control/mirrors lists the mirrors and GET /control/mirror?name=NAME&mode=MODE\n"
+           "changes one. When ready the service prints \"serving http://127.0.0.1:PORT/\" on stdout; SIGTERM or\n"
+           "SIGINT stop it.\n";
 }
 
 std::string DefaultCatalogueDir() {

@@ -8,9 +8,9 @@
 
 struct Options {
     int port = 8686;
-    std::string publicHost;               // host[:port] in links; empty: 127.0.0.1:<port>
-    std::string catalogueDir;             // empty: the default folder
-    bool generate = true;                 // make a missing catalogue with the generator script
+    std::string publicHost;    // host[:port] in links; empty: 127.0.0.1:<port>
+    std::string catalogueDir;  // empty: the default folder
+    bool generate = true;      // make a missing catalogue with the generator script
     std::vector<std::pair<std::string, MirrorBehaviour>> mirrorOverrides;
     int stallLimitSeconds = 600;
     bool quiet = false;

@@ -53,7 +53,8 @@ std::string ReadWholeFile(const std::string& path) {
 const std::string& SpeedPictureGif() {
     static const std::string gif(
         "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff\x21\xf9\x04\x01\x00\x00\x00\x00"
-        "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b", 43);
+        "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+        43);
     return gif;
 }
 
@@ -99,7 +100,7 @@ void ServeControl(const ServiceState& s, const httplib::Request& req, httplib::R
     }
 }
 
-} // namespace
+}  // namespace
 
 void RegisterRoutes(httplib::Server& server, const ServiceState& state) {
     const ServiceState* s = &state;
@@ -107,13 +108,13 @@ void RegisterRoutes(httplib::Server& server, const ServiceState& state) {
         SendPage(res, IndexPage(PageContext{s->catalogue, s->mirrors, s->links}));
     });
     server.Get("/m", [s](const httplib::Request& req, httplib::Response& res) { ServeSearchHost(*s, req, res); });
-    server.Get(R"(/mirror/([^/]+)/([^/]+)/[^/]*)", [s](const httplib::Request& req, httplib::Response& res) {
-        ServeMirrorFile(*s, req, res);
-    });
+    server.Get(R"(/mirror/([^/]+)/([^/]+)/[^/]*)",
+               [s](const httplib::Request& req, httplib::Response& res) { ServeMirrorFile(*s, req, res); });
     server.Get(R"(/hop/([0-9]{1,2})/([^/]+)/[^/]*)", [s](const httplib::Request& req, httplib::Response& res) {
         const Song* song = s->catalogue.FindSong(req.matches[2]);
         if (!song) return SendPage(res, NotFoundPage(req.path), 404);
-        ServeRedirectHop(res, *song, std::stoi(req.matches[1]), FileServing{s->links, s->stopping, s->stallLimitSeconds});
+        ServeRedirectHop(res, *song, std::stoi(req.matches[1]),
+                         FileServing{s->links, s->stopping, s->stallLimitSeconds});
     });
     server.Get(R"(/lrc/([^/]+)\.lrc)", [s](const httplib::Request& req, httplib::Response& res) {
         const Song* song = s->catalogue.FindSong(req.matches[1]);
@@ -126,10 +127,12 @@ void RegisterRoutes(httplib::Server& server, const ServiceState& state) {
     server.Get("/control/mirrors", [s](const httplib::Request&, httplib::Response& res) {
         SendText(res, s->mirrors.Listing(s->catalogue));
     });
-    server.Get("/control/mirror", [s](const httplib::Request& req, httplib::Response& res) { ServeControl(*s, req, res); });
+    server.Get("/control/mirror",
+               [s](const httplib::Request& req, httplib::Response& res) { ServeControl(*s, req, res); });
     for (int chart = 0; chart < 10; ++chart) {
         std::string pattern;
-        for (const char* c = kCharts[chart].path; *c; ++c) pattern += *c == '.' ? std::string("\\.") : std::string(1, *c);
+        for (const char* c = kCharts[chart].path; *c; ++c)
+            pattern += *c == '.' ? std::string("\\.") : std::string(1, *c);
         server.Get(pattern, [s, chart](const httplib::Request&, httplib::Response& res) {
             SendPage(res, ChartPage(PageContext{s->catalogue, s->mirrors, s->links}, chart));
         });

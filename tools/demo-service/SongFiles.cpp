@@ -20,7 +20,9 @@ constexpr auto kTick = std::chrono::milliseconds(100);
 class OpenFile {
 public:
     explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~OpenFile() { if (fd_ >= 0) ::close(fd_); }
+    ~OpenFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     bool ok() const { return fd_ >= 0; }
@@ -30,13 +32,15 @@ public:
         char buffer[kChunk];
         size_t sent = 0;
         while (sent < count) {
-            const ssize_t got = ::pread(fd_, buffer, std::min(count - sent, sizeof buffer), static_cast<off_t>(offset + sent));
+            const ssize_t got =
+                ::pread(fd_, buffer, std::min(count - sent, sizeof buffer), static_cast<off_t>(offset + sent));
             if (got <= 0) return sent > 0;
             if (!sink.write(buffer, static_cast<size_t>(got))) return false;
             sent += static_cast<size_t>(got);
         }
         return true;
     }
+
 private:
     int fd_;
 };
@@ -57,10 +61,10 @@ template <typename Step>
 void SizedBody(httplib::Response& res, const Song& song, std::shared_ptr<OpenFile> file, Step step) {
     res.set_header("Accept-Ranges", "bytes");
     res.set_content_provider(static_cast<size_t>(song.size), InfoOf(song.format).contentType,
-        [file, step](size_t offset, size_t length, httplib::DataSink& sink) mutable {
-            const size_t count = std::min(length, step(offset));
-            return count > 0 && file->Send(offset, count, sink);
-        });
+                             [file, step](size_t offset, size_t length, httplib::DataSink& sink) mutable {
+                                 const size_t count = std::min(length, step(offset));
+                                 return count > 0 && file->Send(offset, count, sink);
+                             });
 }
 
 void StalledBody(httplib::Response& res, const Song& song, std::shared_ptr<OpenFile> file, size_t sendFirst,
@@ -87,7 +91,7 @@ void SlowBody(httplib::Response& res, const Song& song, std::shared_ptr<OpenFile
 
 void BodyWithoutLength(httplib::Response& res, const Song& song, std::shared_ptr<OpenFile> file) {
     const size_t size = static_cast<size_t>(song.size);
-    res.status = 200;   // a range request too: without a length there is nothing to make a 206 of
+    res.status = 200;  // a range request too: without a length there is nothing to make a 206 of
     res.set_header("Connection", "close");
     res.set_content_provider(InfoOf(song.format).contentType, [file, size](size_t offset, httplib::DataSink& sink) {
         if (offset >= size) {
@@ -101,15 +105,18 @@ void BodyWithoutLength(httplib::Response& res, const Song& song, std::shared_ptr
 void SmallBody(httplib::Response& res, const Song& song, const OpenFile& file, size_t size) {
     std::string body;
     httplib::DataSink collect;
-    collect.write = [&body](const char* data, size_t n) { body.append(data, n); return true; };
+    collect.write = [&body](const char* data, size_t n) {
+        body.append(data, n);
+        return true;
+    };
     file.Send(0, size, collect);
     res.set_content(body, InfoOf(song.format).contentType);
 }
 
-} // namespace
+}  // namespace
 
-void ServeSongFile(httplib::Response& res, const Song& song,
-                   const MirrorBehaviour& behaviour, const FileServing& serving) {
+void ServeSongFile(httplib::Response& res, const Song& song, const MirrorBehaviour& behaviour,
+                   const FileServing& serving) {
     if (behaviour.kind == Kind::Status) {
         SendError(res, static_cast<int>(behaviour.amount), "歌曲文件 " + song.id);
         return;
@@ -125,28 +132,29 @@ void ServeSongFile(httplib::Response& res, const Song& song,
     }
     const size_t amount = static_cast<size_t>(behaviour.amount);
     switch (behaviour.kind) {
-    case Kind::Ok:
-        SizedBody(res, song, file, [](size_t) { return kChunk; });
-        break;
-    case Kind::Slow:
-        SlowBody(res, song, file, behaviour.amount, serving.stopping);
-        break;
-    case Kind::Stall:
-        StalledBody(res, song, file, amount, behaviour.seconds ? behaviour.seconds : serving.stallLimitSeconds,
-                    serving.stopping);
-        break;
-    case Kind::Reset:
-        SizedBody(res, song, file, [amount](size_t offset) { return offset < amount ? std::min(kChunk, amount - offset) : 0; });
-        break;
-    case Kind::NoLength:
-        BodyWithoutLength(res, song, file);
-        break;
-    case Kind::Small:
-        SmallBody(res, song, *file, amount);
-        break;
-    case Kind::Status:
-    case Kind::Redirect:
-        break;
+        case Kind::Ok:
+            SizedBody(res, song, file, [](size_t) { return kChunk; });
+            break;
+        case Kind::Slow:
+            SlowBody(res, song, file, behaviour.amount, serving.stopping);
+            break;
+        case Kind::Stall:
+            StalledBody(res, song, file, amount, behaviour.seconds ? behaviour.seconds : serving.stallLimitSeconds,
+                        serving.stopping);
+            break;
+        case Kind::Reset:
+            SizedBody(res, song, file,
+                      [amount](size_t offset) { return offset < amount ? std::min(kChunk, amount - offset) : 0; });
+            break;
+        case Kind::NoLength:
+            BodyWithoutLength(res, song, file);
+            break;
+        case Kind::Small:
+            SmallBody(res, song, *file, amount);
+            break;
+        case Kind::Status:
+        case Kind::Redirect:
+            break;
     }
 }
 

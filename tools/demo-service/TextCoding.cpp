@@ -26,7 +26,7 @@ std::string Convert(std::string_view input, const char* to, const char* from, bo
                 iconv_close(cd);
                 throw std::runtime_error("text cannot be converted to the service's encoding");
             }
-            out.push_back('?');   // EILSEQ or EINVAL: skip one byte and go on
+            out.push_back('?');  // EILSEQ or EINVAL: skip one byte and go on
             ++in;
             --inLeft;
         }
@@ -39,13 +39,27 @@ std::string Convert(std::string_view input, const char* to, const char* from, bo
 bool NeedsEscape(unsigned char c, bool inQuery) {
     if (c < 0x20 || c == 0x7f) return true;
     switch (c) {
-    case '"': case '#': case '%': case '<': case '>': case '\\': case '^': case '`':
-    case '{': case '}': case '|': case '\'': case '?': case '/':
-        return true;
-    case '&': case '+': case '=':
-        return inQuery;
-    default:
-        return false;
+        case '"':
+        case '#':
+        case '%':
+        case '<':
+        case '>':
+        case '\\':
+        case '^':
+        case '`':
+        case '{':
+        case '}':
+        case '|':
+        case '\'':
+        case '?':
+        case '/':
+            return true;
+        case '&':
+        case '+':
+        case '=':
+            return inQuery;
+        default:
+            return false;
     }
 }
 
@@ -66,10 +80,14 @@ std::string Encode(std::string_view utf8, bool inQuery) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
-std::string Utf8ToGbk(std::string_view utf8) { return Convert(utf8, "GB18030", "UTF-8", false); }
-std::string GbkToUtf8(std::string_view gbk) { return Convert(gbk, "UTF-8", "GB18030", true); }
+std::string Utf8ToGbk(std::string_view utf8) {
+    return Convert(utf8, "GB18030", "UTF-8", false);
+}
+std::string GbkToUtf8(std::string_view gbk) {
+    return Convert(gbk, "UTF-8", "GB18030", true);
+}
 
 bool IsValidUtf8(std::string_view bytes) {
     iconv_t cd = iconv_open("UTF-8", "UTF-8");
@@ -81,15 +99,18 @@ bool IsValidUtf8(std::string_view bytes) {
     while (inLeft > 0 && ok) {
         char* outPtr = buffer;
         size_t outLeft = sizeof buffer;
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) && errno != E2BIG)
-            ok = false;
+        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1) && errno != E2BIG) ok = false;
     }
     iconv_close(cd);
     return ok;
 }
 
-std::string EncodeForQuery(std::string_view utf8) { return Encode(utf8, true); }
-std::string EncodeForPath(std::string_view utf8) { return Encode(utf8, false); }
+std::string EncodeForQuery(std::string_view utf8) {
+    return Encode(utf8, true);
+}
+std::string EncodeForPath(std::string_view utf8) {
+    return Encode(utf8, false);
+}
 
 std::string AsciiLower(std::string_view text) {
     std::string out(text);
@@ -102,11 +123,20 @@ std::string HtmlEscape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

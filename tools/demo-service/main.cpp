@@ -15,13 +15,14 @@
 
 namespace {
 
-constexpr size_t kRequestThreads = 64;    // stalled and slow bodies each hold one
+constexpr size_t kRequestThreads = 64;        // stalled and slow bodies each hold one
 constexpr time_t kWriteTimeoutSeconds = 600;  // a paused download may leave its body unread a while
 
 Catalogue OpenCatalogue(const Options& options) {
     const std::string folder = options.catalogueDir.empty() ? DefaultCatalogueDir() : options.catalogueDir;
     if (!std::filesystem::exists(CatalogueManifestPath(folder))) {
-        if (!options.generate) throw CatalogueError("no catalogue in " + folder + " (run scripts/make-demo-catalogue.sh)");
+        if (!options.generate)
+            throw CatalogueError("no catalogue in " + folder + " (run scripts/make-demo-catalogue.sh)");
         std::cerr << "vorlo-demo-service: making the catalogue in " << folder << "\n";
         std::string error;
         if (!MakeCatalogue(folder, error)) throw CatalogueError(error);
@@ -34,7 +35,7 @@ void LogRequest(const httplib::Request& req, const httplib::Response& res) {
                  req.version.empty() ? "?" : req.version.substr(5).c_str(), res.status);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -77,12 +78,14 @@ int main(int argc, char** argv) {
     if (!options->quiet) server.set_logger(LogRequest);
 
     const char* host = "127.0.0.1";
-    const int port = options->port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, options->port) ? options->port : -1);
+    const int port = options->port == 0 ? server.bind_to_any_port(host)
+                                        : (server.bind_to_port(host, options->port) ? options->port : -1);
     if (port <= 0) {
         std::cerr << "vorlo-demo-service: cannot listen on " << host << ":" << options->port << "\n";
         return 1;
     }
-    const Links links(options->publicHost.empty() ? std::string(host) + ":" + std::to_string(port) : options->publicHost);
+    const Links links(options->publicHost.empty() ? std::string(host) + ":" + std::to_string(port)
+                                                  : options->publicHost);
     std::atomic<bool> stopping{false};
     const ServiceState state{*catalogue, mirrors, links, stopping, options->stallLimitSeconds};
     RegisterRoutes(server, state);
@@ -94,10 +97,10 @@ int main(int argc, char** argv) {
         server.stop();
     });
 
-    std::cout << "vorlo-demo-service: serving http://" << host << ":" << port << "/ (catalogue "
-              << catalogue->folder << ", " << catalogue->songs.size() << " songs)" << std::endl;
+    std::cout << "vorlo-demo-service: serving http://" << host << ":" << port << "/ (catalogue " << catalogue->folder
+              << ", " << catalogue->songs.size() << " songs)" << std::endl;
     const bool listened = server.listen_after_bind();
-    if (!stopping) kill(getpid(), SIGTERM);   // wakes the signal thread when listening ended on its own
+    if (!stopping) kill(getpid(), SIGTERM);  // wakes the signal thread when listening ended on its own
     signalWaiter.join();
     std::cerr << "vorlo-demo-service: stopped\n";
     return listened || stopping ? 0 : 1;

@@ -4,70 +4,62 @@
 
 namespace {
 
-const char* const kHeaders[jcColumnCount] = {"歌曲名", "歌手", "类型", "大小", "进度", "速度", "当前下载地址", "文件名"};
+const char* const kHeaders[jcColumnCount] = {"歌曲名", "歌手", "类型",         "大小",
+                                             "进度",   "速度", "当前下载地址", "文件名"};
 
 }  // namespace
 
-JobListModel::JobListModel(QObject* parent) : QAbstractTableModel(parent)
-{
+JobListModel::JobListModel(QObject* parent) : QAbstractTableModel(parent) {
     frame_.setSingleShot(true);
     frame_.setInterval(FrameMs);
     connect(&frame_, &QTimer::timeout, this, &JobListModel::AnnounceChanges);
 }
 
-void JobListModel::SetStateImages(QList<QIcon> images)
-{
+void JobListModel::SetStateImages(QList<QIcon> images) {
     images_ = std::move(images);
     if (!rows_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
 
-int JobListModel::rowCount(const QModelIndex& parent) const
-{
+int JobListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int JobListModel::columnCount(const QModelIndex& parent) const
-{
+int JobListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : jcColumnCount;
 }
 
-QVariant JobListModel::data(const QModelIndex& index, int role) const
-{
+QVariant JobListModel::data(const QModelIndex& index, int role) const {
     const TJob* job = index.isValid() ? JobAt(index.row()) : nullptr;
     if (!job) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::fromStdString(job->Row.Text[static_cast<size_t>(index.column())]);
-    case Qt::DecorationRole:
-        if (index.column() == 0 && job->Row.StateImage >= 0 && job->Row.StateImage < images_.size())
-            return images_[job->Row.StateImage];
-        return {};
-    case StateImageRole:
-        return job->Row.StateImage;
-    default:
-        return {};
+        case Qt::DisplayRole:
+            return QString::fromStdString(job->Row.Text[static_cast<size_t>(index.column())]);
+        case Qt::DecorationRole:
+            if (index.column() == 0 && job->Row.StateImage >= 0 && job->Row.StateImage < images_.size())
+                return images_[job->Row.StateImage];
+            return {};
+        case StateImageRole:
+            return job->Row.StateImage;
+        default:
+            return {};
     }
 }
 
-QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= jcColumnCount) return {};
     return QString::fromUtf8(kHeaders[section]);
 }
 
-TJob* JobListModel::JobAt(int row) const
-{
+TJob* JobListModel::JobAt(int row) const {
     return row >= 0 && row < rowCount() ? rows_[static_cast<size_t>(row)].job : nullptr;
 }
 
-int JobListModel::RowOf(const TJob& job) const
-{
+int JobListModel::RowOf(const TJob& job) const {
     const auto it = rowOf_.find(&job);
     return it == rowOf_.end() ? -1 : it->second;
 }
 
-void JobListModel::AddRow(TJob& job)
-{
+void JobListModel::AddRow(TJob& job) {
     if (RowOf(job) >= 0) return;
     const int row = rowCount();
     beginInsertRows({}, row, row);
@@ -76,27 +68,25 @@ void JobListModel::AddRow(TJob& job)
     endInsertRows();
 }
 
-void JobListModel::RowChanged(const TJob& job)
-{
+void JobListModel::RowChanged(const TJob& job) {
     const int row = RowOf(job);
     if (row < 0) return;
     rows_[static_cast<size_t>(row)].changed = true;
     if (!frame_.isActive()) frame_.start();
 }
 
-void JobListModel::RemoveRow(const TJob& job)
-{
+void JobListModel::RemoveRow(const TJob& job) {
     const int row = RowOf(job);
     if (row < 0) return;
     beginRemoveRows({}, row, row);
     rows_.erase(rows_.begin() + row);
     rowOf_.erase(&job);
-    for (size_t later = static_cast<size_t>(row); later < rows_.size(); ++later) rowOf_[rows_[later].job] = static_cast<int>(later);
+    for (size_t later = static_cast<size_t>(row); later < rows_.size(); ++later)
+        rowOf_[rows_[later].job] = static_cast<int>(later);
     endRemoveRows();
 }
 
-void JobListModel::AnnounceChanges()
-{
+void JobListModel::AnnounceChanges() {
     // One announcement for the span from the first to the last changed row: the view repaints
     // what it shows of it once.
     int first = -1, last = -1;

@@ -17,7 +17,7 @@ class TJob;
 class JobListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int StateImageRole = Qt::UserRole + 1;   // int: a JobImage
+    static constexpr int StateImageRole = Qt::UserRole + 1;  // int: a JobImage
     static constexpr int FrameMs = 16;
 
     explicit JobListModel(QObject* parent = nullptr);
@@ -31,11 +31,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     TJob* JobAt(int row) const;
-    int RowOf(const TJob& job) const;   // -1 when the job has no row
+    int RowOf(const TJob& job) const;  // -1 when the job has no row
 
     // For the job list.
     void AddRow(TJob& job);
-    void RowChanged(const TJob& job);   // a text or the image; announced with the next frame
+    void RowChanged(const TJob& job);  // a text or the image; announced with the next frame
     void RemoveRow(const TJob& job);
     void AnnounceLogLine(const TJob& job) { emit LogLineAdded(&job); }
 

@@ -21,6 +21,7 @@ public:
     void Post(int msg, intptr_t wParam, intptr_t lParam);
     // Main thread: the list is going; no more steps, no more posts.
     void Detach();
+
 private:
     TJobList* list_;
     std::mutex mutex_;
@@ -36,6 +37,7 @@ public:
     JobWorkerCount(const JobWorkerCount&) = delete;
     JobWorkerCount& operator=(const JobWorkerCount&) = delete;
     static int Live() { return live_; }
+
 private:
     static inline std::atomic<int> live_{0};
 };

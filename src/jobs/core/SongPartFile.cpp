@@ -18,8 +18,7 @@ namespace {
 // Enough for any real folder; a longer run of taken names means something else is wrong.
 constexpr int kMaxNumberedNames = 9999;
 
-std::string FolderOf(const std::string& path)
-{
+std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
@@ -35,8 +34,7 @@ const mode_t kNewFileMode = [] {
 // Moves `from` to `to` unless `to` exists in any form; 0 or the errno. A file system without the
 // no-replace rename (NFS) gets a hard link, which fails the same way on a taken name; one without
 // hard links (FAT) has the rename.
-int ClaimName(const std::string& from, const std::string& to)
-{
+int ClaimName(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     if (::link(from.c_str(), to.c_str()) != 0) return errno;
@@ -51,21 +49,18 @@ struct LivePartFiles {
     std::set<std::string> paths;
 };
 
-LivePartFiles& Live()
-{
+LivePartFiles& Live() {
     static LivePartFiles live;
     return live;
 }
 
-void Register(const std::string& path)
-{
+void Register(const std::string& path) {
     LivePartFiles& live = Live();
     std::lock_guard lock(live.mutex);
     live.paths.insert(path);
 }
 
-void Unregister(const std::string& path)
-{
+void Unregister(const std::string& path) {
     LivePartFiles& live = Live();
     std::lock_guard lock(live.mutex);
     live.paths.erase(path);
@@ -73,18 +68,18 @@ void Unregister(const std::string& path)
 
 }  // namespace
 
-SongPartFile::~SongPartFile() { Discard(); }
+SongPartFile::~SongPartFile() {
+    Discard();
+}
 
-void SongPartFile::RemoveAllAtExit()
-{
+void SongPartFile::RemoveAllAtExit() {
     LivePartFiles& live = Live();
     std::lock_guard lock(live.mutex);
     for (const std::string& path : live.paths) ::unlink(path.c_str());
     live.paths.clear();
 }
 
-void SongPartFile::Discard()
-{
+void SongPartFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!partPath_.empty()) {
@@ -94,13 +89,11 @@ void SongPartFile::Discard()
     partPath_.clear();
 }
 
-std::string SongPartFile::CannotWrite(int error) const
-{
+std::string SongPartFile::CannotWrite(int error) const {
     return "Cannot write file \"" + target_ + "\". " + std::strerror(error);
 }
 
-std::string SongPartFile::Create(const std::string& target)
-{
+std::string SongPartFile::Create(const std::string& target) {
     Discard();
     target_ = target;
     std::string path = FolderOf(target) + std::string(kPartFileTemplate);
@@ -111,8 +104,7 @@ std::string SongPartFile::Create(const std::string& target)
     return {};
 }
 
-std::string SongPartFile::Append(const char* data, size_t size)
-{
+std::string SongPartFile::Append(const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -127,8 +119,7 @@ std::string SongPartFile::Append(const char* data, size_t size)
     return {};
 }
 
-std::string SongPartFile::Finish()
-{
+std::string SongPartFile::Finish() {
     int error = 0;
     if (::fchmod(fd_, kNewFileMode) != 0) error = errno;
     if (::close(fd_) != 0 && !error) error = errno;
@@ -138,8 +129,7 @@ std::string SongPartFile::Finish()
     return CannotWrite(error);
 }
 
-std::string SongPartFile::Publish(std::string* savedAs)
-{
+std::string SongPartFile::Publish(std::string* savedAs) {
     int error = EEXIST;
     for (int number = 1; number <= kMaxNumberedNames && error == EEXIST; ++number) {
         const std::string name = number == 1 ? target_ : NumberedFileName(target_, number);

@@ -30,10 +30,11 @@ public:
     // The program's end, which does not wait for its transfers: every part file that exists is
     // removed. Thread-safe.
     static void RemoveAllAtExit();
+
 private:
     std::string CannotWrite(int error) const;
 
     std::string target_;
-    std::string partPath_;   // empty once published or removed
+    std::string partPath_;  // empty once published or removed
     int fd_ = -1;
 };

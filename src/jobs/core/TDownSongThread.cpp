@@ -18,24 +18,23 @@ namespace {
 constexpr auto kProgressStepInterval = std::chrono::milliseconds(100);
 constexpr int kSlowSamplesToSkip = 10;
 
-std::string Format(const char* format, double value)
-{
+std::string Format(const char* format, double value) {
     return QString::asprintf(format, value).toStdString();
 }
 
 // The platform thread that runs one transfer; it owns the transfer's worker share and ends itself.
 class TransferRunner : public TThread {
 public:
-    explicit TransferRunner(std::shared_ptr<TDownSongThread> transfer) : transfer_(std::move(transfer))
-    {
+    explicit TransferRunner(std::shared_ptr<TDownSongThread> transfer) : transfer_(std::move(transfer)) {
         FreeOnTerminate = true;
     }
+
 protected:
-    void Execute() override
-    {
+    void Execute() override {
         transfer_->Execute([this](const std::function<void()>& fn) { return Synchronize(fn); });
         transfer_.reset();
     }
+
 private:
     std::shared_ptr<TDownSongThread> transfer_;
     JobWorkerCount count_;
@@ -43,8 +42,7 @@ private:
 
 }  // namespace
 
-bool IsSlowSample(int64_t received, double elapsedSeconds, int minSpeed, double* bytesPerSecond)
-{
+bool IsSlowSample(int64_t received, double elapsedSeconds, int minSpeed, double* bytesPerSecond) {
     const double elapsed = std::max(1.0, std::floor(elapsedSeconds));
     const double speed = static_cast<double>(received) / elapsed;
     if (bytesPerSecond) *bytesPerSecond = speed;
@@ -57,8 +55,7 @@ TDownSongThread::TDownSongThread(Setup setup)
       slot_(setup.Slot),
       config_(std::move(setup.Config)),
       link_(std::move(setup.MainWindow)),
-      songType_(entry_->Type)
-{
+      songType_(entry_->Type) {
     if (addressIndex_ >= 0 && addressIndex_ < static_cast<int>(entry_->Addresses.size()))
         url_ = entry_->Addresses[static_cast<size_t>(addressIndex_)];
     const TransferTarget target = ChooseTargetFile(entry_->LocalPath, url_, entry_->Title, songType_, config_);
@@ -69,55 +66,50 @@ TDownSongThread::TDownSongThread(Setup setup)
 
 TDownSongThread::~TDownSongThread() = default;
 
-void TDownSongThread::Start()
-{
+void TDownSongThread::Start() {
     (new TransferRunner(shared_from_this()))->Start();
 }
 
-void TDownSongThread::AbortRequest(bool markStopped)
-{
+void TDownSongThread::AbortRequest(bool markStopped) {
     if (markStopped) stopRequested_ = true;
     std::lock_guard lock(mutex_);
     abortWanted_ = true;
     if (client_) client_->Abort();
 }
 
-void TDownSongThread::SkipAddress(const std::string& reason)
-{
+void TDownSongThread::SkipAddress(const std::string& reason) {
     if (Terminated()) return;
     {
         std::lock_guard lock(mutex_);
-        if (skipRequested_) return;   // the first reason stands
+        if (skipRequested_) return;  // the first reason stands
         skipText_ = reason.empty() ? "跳过当前下载地址。" : reason + "，跳过当前下载地址。";
         skipRequested_ = true;
     }
     AbortRequest(false);
 }
 
-std::string TDownSongThread::TakeSkipText()
-{
+std::string TDownSongThread::TakeSkipText() {
     std::lock_guard lock(mutex_);
     return skipText_;
 }
 
-void TDownSongThread::SetHold(bool hold)
-{
+void TDownSongThread::SetHold(bool hold) {
     std::lock_guard lock(mutex_);
     if (hold == hold_) return;
     hold_ = hold;
-    if (hold) holdSince_ = Clock::now();
-    else heldNanos_ += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - holdSince_).count();
+    if (hold)
+        holdSince_ = Clock::now();
+    else
+        heldNanos_ += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - holdSince_).count();
     if (client_) client_->SetHold(hold);
 }
 
-bool TDownSongThread::Held() const
-{
+bool TDownSongThread::Held() const {
     std::lock_guard lock(mutex_);
     return hold_;
 }
 
-void TDownSongThread::Step(const std::function<void(TJob&)>& fn)
-{
+void TDownSongThread::Step(const std::function<void(TJob&)>& fn) {
     if (Terminated()) return;
     synchronize_([&] {
         if (Terminated()) return;
@@ -127,19 +119,19 @@ void TDownSongThread::Step(const std::function<void(TJob&)>& fn)
     });
 }
 
-void TDownSongThread::Execute(const SyncFn& synchronize)
-{
+void TDownSongThread::Execute(const SyncFn& synchronize) {
     if (Terminated()) return;
     synchronize_ = synchronize;
-    if (!targetError_.empty()) errorText_ = targetError_;
-    else RunRequest();
-    if (!succeeded_) partFile_.Discard();   // before the job hears of the failure
+    if (!targetError_.empty())
+        errorText_ = targetError_;
+    else
+        RunRequest();
+    if (!succeeded_) partFile_.Discard();  // before the job hears of the failure
     if (!Terminated()) CloseAttempt();
-    partFile_.Discard();   // not saved after all: skipped at the last moment, or the job is gone
+    partFile_.Discard();  // not saved after all: skipped at the last moment, or the job is gone
 }
 
-void TDownSongThread::CloseAttempt()
-{
+void TDownSongThread::CloseAttempt() {
     bool closed = false;
     Step([&](TJob& job) {
         ClosingStepDone = true;
@@ -173,8 +165,7 @@ void TDownSongThread::CloseAttempt()
     if (closed && !Terminated()) link_->Post(WM_TRANSFER_DONE, slot_, 0);
 }
 
-void TDownSongThread::RunRequest()
-{
+void TDownSongThread::RunRequest() {
     HttpClient client;
     client.onRedirect = [this](const std::string& location) {
         location_ = location;
@@ -190,7 +181,7 @@ void TDownSongThread::RunRequest()
     request.url = url_;
     request.agent = HttpRequest::Agent::Ics;
     request.http10 = true;
-    request.rangeFromZero = true;   // the start offset is always 0
+    request.rangeFromZero = true;  // the start offset is always 0
     request.maxRedirects = 5;
     {
         std::lock_guard lock(mutex_);
@@ -222,9 +213,8 @@ void TDownSongThread::RunRequest()
     }
 }
 
-void TDownSongThread::DocBegin(int status, long long length)
-{
-    if (Terminated() || (status != 200 && status != 206)) return;   // an error page is no document
+void TDownSongThread::DocBegin(int status, long long length) {
+    if (Terminated() || (status != 200 && status != 206)) return;  // an error page is no document
     docBegan_ = true;
     docBeginTime_ = Clock::now();
     heldAtDocBegin_ = heldNanos_;
@@ -237,11 +227,11 @@ void TDownSongThread::DocBegin(int status, long long length)
         SkipAddress(Format("歌曲文件大于上限（%.0f MB）", (kMaxSongBytes + 1) / 1024.0 / 1024.0));
     } else {
         writeError_ = partFile_.Create(filePath_);
-        if (!writeError_.empty()) return;   // the first chunk ends the request with it
+        if (!writeError_.empty()) return;  // the first chunk ends the request with it
         const std::string sizeText = Format("%.2f MB", docSize_ / 1024.0 / 1024.0);
         Step([&](TJob& job) {
             job.SetRowText(jcFile, filePath_);
-            job.SetRowText(jcAddress, location_.empty() ? url_ : location_);   // the row keeps a redirect's address
+            job.SetRowText(jcAddress, location_.empty() ? url_ : location_);  // the row keeps a redirect's address
             job.SetRowText(jcSize, sizeText);
             job.Entry->FileSize = static_cast<int32_t>(docSize_);
             job.AddLog("开始从 " + url_ + " 下载...", jiInfo);
@@ -249,10 +239,9 @@ void TDownSongThread::DocBegin(int status, long long length)
     }
 }
 
-bool TDownSongThread::DocData(const char* data, size_t size)
-{
+bool TDownSongThread::DocData(const char* data, size_t size) {
     if (Terminated() || skipRequested_ || !writeError_.empty()) return false;
-    if (!docBegan_) return true;   // the body of an error response is nobody's business
+    if (!docBegan_) return true;  // the body of an error response is nobody's business
     lastDataTime_ = Clock::now();
     // Bytes past the announced length are not the song's: they are dropped, and the transfer
     // still ends as complete.
@@ -283,14 +272,13 @@ bool TDownSongThread::DocData(const char* data, size_t size)
     return true;
 }
 
-std::string SpeedText(double bytesPerSecond)
-{
+std::string SpeedText(double bytesPerSecond) {
     return Format("%.1f KB/s", bytesPerSecond / 1024);
 }
 
-void TDownSongThread::ShowProgressTexts(TJob& job)
-{
-    job.SetRowText(jcProgress, Format("%.1f", static_cast<double>(position_) / static_cast<double>(docSize_) * 100) + " %");
+void TDownSongThread::ShowProgressTexts(TJob& job) {
+    job.SetRowText(jcProgress,
+                   Format("%.1f", static_cast<double>(position_) / static_cast<double>(docSize_) * 100) + " %");
     // A paused job shows no speed; a step already on its way when the pause came must not bring it back.
     if (job.State != jsPaused) job.SetRowText(jcSpeed, SpeedText(speed_));
     progressPending_ = false;

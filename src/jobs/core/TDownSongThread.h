@@ -86,8 +86,8 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> skipRequested_{false};
     std::atomic<int32_t> received_{0};
-    mutable std::mutex mutex_;          // guards the client pointer, the skip text and the hold
-    HttpClient* client_ = nullptr;      // exists only while the request runs
+    mutable std::mutex mutex_;      // guards the client pointer, the skip text and the hold
+    HttpClient* client_ = nullptr;  // exists only while the request runs
     bool abortWanted_ = false;
     bool hold_ = false;
     Clock::time_point holdSince_;
@@ -98,7 +98,7 @@ private:
     SyncFn synchronize_;
     bool succeeded_ = false;
     std::string errorText_;
-    std::string writeError_;   // the part file failed; ends the request
+    std::string writeError_;  // the part file failed; ends the request
     int64_t docSize_ = 0;
     int64_t position_ = 0;
     int32_t slowCount_ = 0;

@@ -7,13 +7,11 @@
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
 
-std::string AddressQueryUrl(const std::string& searchUrl, int songType)
-{
+std::string AddressQueryUrl(const std::string& searchUrl, int songType) {
     return RegexReplaceAll(searchUrl, R"((m\?tn=)+?)", "m?f=ms&tn=") + "&lm=" + std::to_string(songType);
 }
 
-std::vector<std::string> FetchCandidateAddresses(const std::string& searchUrl, int songType)
-{
+std::vector<std::string> FetchCandidateAddresses(const std::string& searchUrl, int songType) {
     TSongSearchInfo found;
     CollectAddresses(found, FetchPageText(AddressQueryUrl(searchUrl, songType)), kSourceListPattern);
     for (std::string& address : found.Addresses) {
@@ -23,15 +21,19 @@ std::vector<std::string> FetchCandidateAddresses(const std::string& searchUrl, i
     return std::move(found.Addresses);
 }
 
-TGetAddressThread::TGetAddressThread(TSongRow entry, int32_t slot, uint64_t jobSerial, std::shared_ptr<JobWorkerLink> link)
-    : Entry(std::move(entry)), Slot(slot), serial_(jobSerial), link_(std::move(link)),
-      searchUrl_(Entry->SearchUrl), songType_(Entry->Type)
-{
+TGetAddressThread::TGetAddressThread(TSongRow entry, int32_t slot, uint64_t jobSerial,
+                                     std::shared_ptr<JobWorkerLink> link)
+    : Entry(std::move(entry)),
+      Slot(slot),
+      serial_(jobSerial),
+      link_(std::move(link)),
+      searchUrl_(Entry->SearchUrl),
+      songType_(Entry->Type) {
     FreeOnTerminate = true;
 }
 
-template <class Fn> void TGetAddressThread::Step(Fn&& fn)
-{
+template <class Fn>
+void TGetAddressThread::Step(Fn&& fn) {
     Synchronize([&] {
         TJobList* list = link_->List();
         TJob* job = list ? list->JobAt(Slot) : nullptr;
@@ -39,21 +41,21 @@ template <class Fn> void TGetAddressThread::Step(Fn&& fn)
     });
 }
 
-void TGetAddressThread::AddLog(const std::string& text, int image)
-{
+void TGetAddressThread::AddLog(const std::string& text, int image) {
     Step([&](TJob& job) { job.AddLog(text, image); });
 }
 
-bool TGetAddressThread::ResolveAddresses()
-{
+bool TGetAddressThread::ResolveAddresses() {
     AddLog("正在获取下载地址...", jiClock);
     std::vector<std::string> candidates = FetchCandidateAddresses(searchUrl_, songType_);
     const bool found = !candidates.empty();
     Step([&](TJob& job) {
         job.Entry->Addresses = std::move(candidates);
         if (found)
-            job.AddLog(QString::asprintf("下载地址获取成功，共取得：%d个下载地址", static_cast<int>(job.Entry->Addresses.size()))
-                           .toStdString(), jiInfo);
+            job.AddLog(QString::asprintf("下载地址获取成功，共取得：%d个下载地址",
+                                         static_cast<int>(job.Entry->Addresses.size()))
+                           .toStdString(),
+                       jiInfo);
         else
             job.AddLog("获取下载地址失败！", jiError);
         job.ResolveDone = true;
@@ -61,8 +63,7 @@ bool TGetAddressThread::ResolveAddresses()
     return found;
 }
 
-void TGetAddressThread::Execute()
-{
+void TGetAddressThread::Execute() {
     const bool found = ResolveAddresses();
     link_->Post(WM_ADDRESS_DONE, Slot, found ? 0 : 1);
 }

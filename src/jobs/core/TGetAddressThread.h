@@ -23,11 +23,14 @@ class TGetAddressThread : public TThread {
 public:
     TGetAddressThread(TSongRow entry, int32_t slot, uint64_t jobSerial, std::shared_ptr<JobWorkerLink> link);
     bool ResolveAddresses();
+
 protected:
     void Execute() override;
+
 private:
     // Runs on the main thread with the job, while the job that started this lookup still exists.
-    template <class Fn> void Step(Fn&& fn);
+    template <class Fn>
+    void Step(Fn&& fn);
     void AddLog(const std::string& text, int image);
 
     TSongRow Entry;

@@ -8,42 +8,46 @@
 #include "platform/DateTime.h"
 #include "service/WebHelpers.h"
 
-bool IsBelowMinSize(const TConfigInfo& config, int type, int64_t size)
-{
+bool IsBelowMinSize(const TConfigInfo& config, int type, int64_t size) {
     double minimum = 1.0;
     switch (type) {
-    case stMp3: minimum = config.MinMp3; break;
-    case stRm: minimum = config.MinRm; break;
-    case stWma: minimum = config.MinWma; break;
-    case stFlash: minimum = config.MinFlash; break;
-    default: break;
+        case stMp3:
+            minimum = config.MinMp3;
+            break;
+        case stRm:
+            minimum = config.MinRm;
+            break;
+        case stWma:
+            minimum = config.MinWma;
+            break;
+        case stFlash:
+            minimum = config.MinFlash;
+            break;
+        default:
+            break;
     }
     return static_cast<double>(size) / 1024 / 1024 < minimum;
 }
 
-TJob::TJob(TJobList& owner) : owner_(owner)
-{
+TJob::TJob(TJobList& owner) : owner_(owner) {
     StallTimer.setInterval(1000);
     QObject::connect(&StallTimer, &QTimer::timeout, &StallTimer, [this] { StallTimerTick(); });
 }
 
-void TJob::AddLog(const std::string& text, int image)
-{
+void TJob::AddLog(const std::string& text, int image) {
     Entry->Log.push_back(FormatLogTime(Now()) + " " + text);
     Row.StateImage = image;
     owner_.NotifyRowChanged(*this);
     owner_.NotifyLogLine(*this);
 }
 
-void TJob::SetRowText(int column, const std::string& text)
-{
+void TJob::SetRowText(int column, const std::string& text) {
     Row.Text[static_cast<size_t>(column)] = text;
     owner_.NotifyRowChanged(*this);
 }
 
-void TJob::StartJob()
-{
-    if (State == jsEnded) {   // only a failed job is still listed once it has ended
+void TJob::StartJob() {
+    if (State == jsEnded) {  // only a failed job is still listed once it has ended
         owner_.RestartJob(*this);
         return;
     }
@@ -52,31 +56,28 @@ void TJob::StartJob()
     State = queued ? jsWaiting : jsRunning;
     PausedFromQueue = false;
     if (Transfer && Transfer->Held()) Transfer->SetHold(false);
-    LastProgress = JobClock::now();   // the stall time-out counts from here, not from the pause
+    LastProgress = JobClock::now();  // the stall time-out counts from here, not from the pause
     AddLog("任务开始", jiInfo);
     if (queued) owner_.FillFreePlaces();
 }
 
-void TJob::PauseJob()
-{
-    if (State == jsEnded) return;   // a failed job has nothing to hold; it stays ready to start again
+void TJob::PauseJob() {
+    if (State == jsEnded) return;  // a failed job has nothing to hold; it stays ready to start again
     if (State == jsWaiting) PausedFromQueue = true;
     State = jsPaused;
     if (Transfer && !Transfer->Held()) Transfer->SetHold(true);
-    SetRowText(jcSpeed, "");   // not moving; the next data brings the rate back
+    SetRowText(jcSpeed, "");  // not moving; the next data brings the rate back
     AddLog("任务暂停", jiPaused);
 }
 
-void TJob::StartDownload()
-{
+void TJob::StartDownload() {
     if (Entry->Addresses.empty()) return;
     AddressIndex = 0;
     AttemptNo = 1;
     LaunchTransfer();
 }
 
-void TJob::LaunchTransfer()
-{
+void TJob::LaunchTransfer() {
     if (!StallTimer.isActive()) StallTimer.start();
     if (Transfer) Transfer->Terminate();
     TDownSongThread::Setup setup;
@@ -93,8 +94,7 @@ void TJob::LaunchTransfer()
     State = jsRunning;
 }
 
-void TJob::TransferEnded()
-{
+void TJob::TransferEnded() {
     const bool skipped = Transfer && Transfer->SkipRequested();
     if (IsBelowMinSize(*this, Entry->FileSize) || skipped) {
         State = jsFailed;
@@ -107,12 +107,13 @@ void TJob::TransferEnded()
         Transfer.reset();
     }
     StallTimer.stop();
-    if (State == jsFailed) TryNextAddress();
-    else Finish();
+    if (State == jsFailed)
+        TryNextAddress();
+    else
+        Finish();
 }
 
-void TJob::TryNextAddress()
-{
+void TJob::TryNextAddress() {
     const int count = static_cast<int>(Entry->Addresses.size());
     if (AddressIndex >= count - 1) {
         AddLog("已经没有可用地址,任务结束。 ", jiError);
@@ -128,11 +129,10 @@ void TJob::TryNextAddress()
     LaunchTransfer();
 }
 
-void TJob::StallTimerTick()
-{
-    if (!Transfer || Transfer->ClosingStepDone) return;   // its own message is on the way
+void TJob::StallTimerTick() {
+    if (!Transfer || Transfer->ClosingStepDone) return;  // its own message is on the way
     const int32_t received = Transfer->Received();
-    if (received != LastReceived || State == jsPaused) {   // a paused job does not time out
+    if (received != LastReceived || State == jsPaused) {  // a paused job does not time out
         LastReceived = received;
         LastProgress = JobClock::now();
         return;
@@ -146,19 +146,17 @@ void TJob::StallTimerTick()
     }
 }
 
-void TJob::Finish()
-{
+void TJob::Finish() {
     if (Transfer) {
         Transfer->AbortRequest(true);
         Transfer->Terminate();
         Transfer.reset();
     }
     StallTimer.stop();
-    std::unique_ptr<TJob> released;   // a deleted job goes once it has given its place back
+    std::unique_ptr<TJob> released;  // a deleted job goes once it has given its place back
     if (DeleteRequested) {
         std::error_code error;
-        if (WroteSongFile && std::filesystem::exists(Entry->LocalPath, error) &&
-            !DeletePath(Entry->LocalPath, false))
+        if (WroteSongFile && std::filesystem::exists(Entry->LocalPath, error) && !DeletePath(Entry->LocalPath, false))
             AddLog("文件删除失败。", jiError);
         owner_.RemoveRow(*this);
         released = owner_.ReleaseSlot(Slot);
@@ -169,8 +167,7 @@ void TJob::Finish()
     owner_.StartWaitingJobs(*this);
 }
 
-void TJob::MoveToPlayList()
-{
+void TJob::MoveToPlayList() {
     const std::string& path = Entry->LocalPath;
     const size_t slash = path.rfind('/');
     if (owner_.appendPlayListRow)
@@ -180,7 +177,6 @@ void TJob::MoveToPlayList()
     owner_.RemoveRow(*this);
 }
 
-void SkipCurrentAddress(TJob& job)
-{
+void SkipCurrentAddress(TJob& job) {
     if (job.State == jsRunning && job.Transfer) job.Transfer->SkipAddress({});
 }

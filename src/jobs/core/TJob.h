@@ -26,7 +26,7 @@ using JobClock = std::chrono::steady_clock;
 struct TJobRow {
     std::array<std::string, jcColumnCount> Text;
     int StateImage = jiNone;
-    bool Shown = false;   // false once the row has left the list
+    bool Shown = false;  // false once the row has left the list
 };
 
 class TJobList;
@@ -40,8 +40,8 @@ public:
 
     int32_t Slot = 0;
     TJobRow Row;
-    uint64_t SourceRow = 0;          // identity of the list row the job was made from; only compared
-    bool FromSearch = false;         // made from a search row (its one address), else from a chart row
+    uint64_t SourceRow = 0;   // identity of the list row the job was made from; only compared
+    bool FromSearch = false;  // made from a search row (its one address), else from a chart row
     JobState State = jsRunning;
     int32_t LastReceived = 0;
     int32_t AddressIndex = 0;
@@ -58,11 +58,11 @@ public:
     QTimer StallTimer;
 
     // Bookkeeping beyond the record.
-    uint64_t Serial = 0;             // unique per job for the whole run; workers carry it with the slot
-    bool HoldsPlace = false;         // counts in RunningJobs
-    bool Resolving = false;          // an address lookup was started and its message not yet handled
-    bool ResolveDone = false;        // the lookup's closing step has run (its message is the real one)
-    bool PausedFromQueue = false;    // paused while waiting: starting it again puts it back in the queue
+    uint64_t Serial = 0;           // unique per job for the whole run; workers carry it with the slot
+    bool HoldsPlace = false;       // counts in RunningJobs
+    bool Resolving = false;        // an address lookup was started and its message not yet handled
+    bool ResolveDone = false;      // the lookup's closing step has run (its message is the real one)
+    bool PausedFromQueue = false;  // paused while waiting: starting it again puts it back in the queue
 
     void AddLog(const std::string& text, int image);
     void SetRowText(int column, const std::string& text);
@@ -79,13 +79,16 @@ public:
     void MoveToPlayList();
 
     TJobList& Owner() const { return owner_; }
+
 private:
     TJobList& owner_;
 };
 
 // True when `size` bytes are below the minimum the settings give for the song type.
 bool IsBelowMinSize(const TConfigInfo& config, int type, int64_t size);
-inline bool IsBelowMinSize(const TJob& job, int64_t size) { return IsBelowMinSize(job.Config, job.Entry->Type, size); }
+inline bool IsBelowMinSize(const TJob& job, int64_t size) {
+    return IsBelowMinSize(job.Config, job.Entry->Type, size);
+}
 
 // Skipping the current address: only for a running job with a transfer.
 void SkipCurrentAddress(TJob& job);

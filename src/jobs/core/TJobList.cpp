@@ -14,28 +14,25 @@ constexpr JobFormat kFormats[] = {{"MP3", stMp3}, {"WMA", stWma}, {"RM", stRm}, 
 constexpr const char* kSongPageMark = "134217728";
 
 // The texts of a row before its job has done anything.
-std::array<std::string, jcColumnCount> NewRowTexts(const TSongSearchInfo& entry, const std::string& typeText)
-{
+std::array<std::string, jcColumnCount> NewRowTexts(const TSongSearchInfo& entry, const std::string& typeText) {
     return {entry.Title, entry.Singer, typeText, "未知", "0.0%", SpeedText(0), "待获取...", ""};
 }
 
 }  // namespace
 
-const JobFormat* FormatOfItem(int itemIndex)
-{
+const JobFormat* FormatOfItem(int itemIndex) {
     if (itemIndex < 0 || itemIndex >= static_cast<int>(std::size(kFormats))) return nullptr;
     return &kFormats[itemIndex];
 }
 
 TJobList::TJobList(QObject* messageReceiver, QObject* parent)
-    : QObject(parent), link_(std::make_shared<JobWorkerLink>(this, messageReceiver ? messageReceiver : this))
-{
+    : QObject(parent), link_(std::make_shared<JobWorkerLink>(this, messageReceiver ? messageReceiver : this)) {
     if (messageReceiver && messageReceiver != this)
-        connect(messageReceiver, &QObject::destroyed, this, [link = link_] { link->Detach(); }, Qt::DirectConnection);
+        connect(
+            messageReceiver, &QObject::destroyed, this, [link = link_] { link->Detach(); }, Qt::DirectConnection);
 }
 
-TJobList::~TJobList()
-{
+TJobList::~TJobList() {
     link_->Detach();
     for (auto& job : jobs_)
         if (job && job->Transfer) {
@@ -44,32 +41,31 @@ TJobList::~TJobList()
         }
 }
 
-bool TJobList::event(QEvent* e)
-{
+bool TJobList::event(QEvent* e) {
     if (auto* message = dynamic_cast<WindowMessage*>(e)) {
-        if (message->Msg() == WM_TRANSFER_DONE) OnTransferDone(message->WParam);
-        else if (message->Msg() == WM_ADDRESS_DONE) OnAddressDone(message->WParam, message->LParam);
-        else return QObject::event(e);
+        if (message->Msg() == WM_TRANSFER_DONE)
+            OnTransferDone(message->WParam);
+        else if (message->Msg() == WM_ADDRESS_DONE)
+            OnAddressDone(message->WParam, message->LParam);
+        else
+            return QObject::event(e);
         return true;
     }
     return QObject::event(e);
 }
 
-TJob* TJobList::JobAt(intptr_t slot) const
-{
+TJob* TJobList::JobAt(intptr_t slot) const {
     if (slot < 0 || slot >= static_cast<intptr_t>(jobs_.size())) return nullptr;
     return jobs_[static_cast<size_t>(slot)].get();
 }
 
-bool TJobList::RowHasJob(uint64_t sourceRow) const
-{
+bool TJobList::RowHasJob(uint64_t sourceRow) const {
     for (const auto& job : jobs_)
         if (job && job->SourceRow == sourceRow) return true;
     return false;
 }
 
-TJob& TJobList::NewJob(const TSongRow& entry, uint64_t sourceRow)
-{
+TJob& TJobList::NewJob(const TSongRow& entry, uint64_t sourceRow) {
     size_t slot = 0;
     while (slot < jobs_.size() && jobs_[slot]) ++slot;
     if (slot == jobs_.size()) jobs_.emplace_back();
@@ -83,8 +79,8 @@ TJob& TJobList::NewJob(const TSongRow& entry, uint64_t sourceRow)
     return job;
 }
 
-TJob* TJobList::AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearch, int formatItem, std::string& refusal)
-{
+TJob* TJobList::AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearch, int formatItem,
+                       std::string& refusal) {
     if (!entry) return nullptr;
     if (fromSearch) {
         if (entry->Addresses.size() != 1 || entry->Addresses.front().empty()) {
@@ -120,17 +116,15 @@ TJob* TJobList::AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearc
     return &job;
 }
 
-void TJobList::StartAddressLookup(TJob& job)
-{
+void TJobList::StartAddressLookup(TJob& job) {
     job.Resolving = true;
     job.ResolveDone = false;
     (new TGetAddressThread(job.Entry, job.Slot, job.Serial, link_))->Start();
 }
 
-void TJobList::RestartJob(TJob& job)
-{
+void TJobList::RestartJob(TJob& job) {
     if (job.State != jsEnded || job.DeleteRequested || !job.Row.Shown) return;
-    job.Config = ConfigInfo;   // settings changed since (a save folder put right) count, as for a new job
+    job.Config = ConfigInfo;  // settings changed since (a save folder put right) count, as for a new job
     job.Entry->LocalPath.clear();
     job.Entry->FileSize = 0;
     job.WroteSongFile = false;
@@ -138,7 +132,8 @@ void TJobList::RestartJob(TJob& job)
     job.AddressIndex = 0;
     job.AttemptNo = 0;
     const auto fresh = NewRowTexts(*job.Entry, job.Row.Text[jcType]);
-    for (int column = jcSize; column < jcColumnCount; ++column) job.SetRowText(column, fresh[static_cast<size_t>(column)]);
+    for (int column = jcSize; column < jcColumnCount; ++column)
+        job.SetRowText(column, fresh[static_cast<size_t>(column)]);
     job.AddLog("任务重新开始", jiInfo);
     job.State = jsRunning;
     if (!job.FromSearch) {
@@ -154,8 +149,7 @@ void TJobList::RestartJob(TJob& job)
     }
 }
 
-void TJobList::StartWaitingJobs(TJob& ending)
-{
+void TJobList::StartWaitingJobs(TJob& ending) {
     if (ending.HoldsPlace) {
         --RunningJobs;
         ending.HoldsPlace = false;
@@ -163,8 +157,7 @@ void TJobList::StartWaitingJobs(TJob& ending)
     FillFreePlaces();
 }
 
-void TJobList::FillFreePlaces()
-{
+void TJobList::FillFreePlaces() {
     for (size_t slot = 0; slot < jobs_.size() && RunningJobs < ConfigInfo.MaxJob; ++slot) {
         TJob* job = jobs_[slot].get();
         if (!job || job->State != jsWaiting) continue;
@@ -174,8 +167,7 @@ void TJobList::FillFreePlaces()
     }
 }
 
-void TJobList::OnTransferDone(intptr_t slot)
-{
+void TJobList::OnTransferDone(intptr_t slot) {
     TJob* job = JobAt(slot);
     // Only the message of the job's current transfer counts; a late one of a transfer the job has
     // already let go (stall, delete and a new job in the slot) is ignored.
@@ -183,8 +175,7 @@ void TJobList::OnTransferDone(intptr_t slot)
     job->TransferEnded();
 }
 
-void TJobList::OnAddressDone(intptr_t slot, intptr_t failed)
-{
+void TJobList::OnAddressDone(intptr_t slot, intptr_t failed) {
     TJob* job = JobAt(slot);
     if (!job || !job->Resolving || !job->ResolveDone) return;
     job->Resolving = false;
@@ -201,31 +192,26 @@ void TJobList::OnAddressDone(intptr_t slot, intptr_t failed)
     }
 }
 
-void TJobList::DeleteJob(TJob& job)
-{
+void TJobList::DeleteJob(TJob& job) {
     job.DeleteRequested = true;
     job.Finish();
 }
 
-void TJobList::NotifyRowChanged(const TJob& job)
-{
+void TJobList::NotifyRowChanged(const TJob& job) {
     if (job.Row.Shown) rows_.RowChanged(job);
 }
 
-void TJobList::NotifyLogLine(const TJob& job)
-{
+void TJobList::NotifyLogLine(const TJob& job) {
     if (job.Row.Shown) rows_.AnnounceLogLine(job);
 }
 
-void TJobList::RemoveRow(TJob& job)
-{
+void TJobList::RemoveRow(TJob& job) {
     if (!job.Row.Shown) return;
     job.Row.Shown = false;
     rows_.RemoveRow(job);
 }
 
-std::unique_ptr<TJob> TJobList::ReleaseSlot(int slot)
-{
+std::unique_ptr<TJob> TJobList::ReleaseSlot(int slot) {
     if (slot < 0 || slot >= static_cast<int>(jobs_.size())) return nullptr;
     return std::move(jobs_[static_cast<size_t>(slot)]);
 }

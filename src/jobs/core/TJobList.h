@@ -12,8 +12,8 @@
 #include "jobs/core/TJob.h"
 #include "platform/WindowMessage.h"
 
-constexpr int WM_TRANSFER_DONE = WM_USER + 101;   // WParam slot, LParam 0
-constexpr int WM_ADDRESS_DONE = WM_USER + 102;    // WParam slot, LParam 0 succeeded, 1 failed
+constexpr int WM_TRANSFER_DONE = WM_USER + 101;  // WParam slot, LParam 0
+constexpr int WM_ADDRESS_DONE = WM_USER + 102;   // WParam slot, LParam 0 succeeded, 1 failed
 
 class JobWorkerLink;
 
@@ -73,7 +73,7 @@ protected:
 
 private:
     TJob& NewJob(const TSongRow& entry, uint64_t sourceRow);
-    JobListModel rows_;   // before the jobs: it outlives them
+    JobListModel rows_;  // before the jobs: it outlives them
     std::vector<std::unique_ptr<TJob>> jobs_;
     std::shared_ptr<JobWorkerLink> link_;
     uint64_t nextSerial_ = 1;

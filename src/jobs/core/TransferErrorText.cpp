@@ -7,7 +7,7 @@ namespace {
 
 struct Cause {
     const char* text;
-    std::initializer_list<const char*> phrases;   // any one of them, case ignored
+    std::initializer_list<const char*> phrases;  // any one of them, case ignored
 };
 
 // Checked in order: a refused connection's text also says "Failed to connect", a timed-out
@@ -22,8 +22,7 @@ const Cause kCauses[] = {
 
 }  // namespace
 
-std::string TransferErrorText(const std::string& transportError)
-{
+std::string TransferErrorText(const std::string& transportError) {
     const QString error = QString::fromStdString(transportError);
     for (const Cause& cause : kCauses)
         for (const char* phrase : cause.phrases)

@@ -5,8 +5,8 @@
 #include "service/ConfigInfo.h"
 
 struct TransferTarget {
-    std::string path;    // full path of the target file, empty when no usable name exists
-    std::string error;   // the log text when there is none
+    std::string path;   // full path of the target file, empty when no usable name exists
+    std::string error;  // the log text when there is none
 };
 
 // The name an attempt aims at: the entry's earlier choice when it has one, else the save folder and

@@ -13,9 +13,13 @@ namespace {
 constexpr const char* kListSection = "List";
 }
 
-std::string ChartCacheFolder() { return AppDir() + "Cache/"; }
+std::string ChartCacheFolder() {
+    return AppDir() + "Cache/";
+}
 
-std::string ChartCachePath(int chart) { return ChartCacheFolder() + "Top" + std::to_string(chart) + ".ini"; }
+std::string ChartCachePath(int chart) {
+    return ChartCacheFolder() + "Top" + std::to_string(chart) + ".ini";
+}
 
 bool CacheIsFresh(TDateTime lastTime, int updateDays, TDateTime now) {
     const double days = std::trunc(now - lastTime);
@@ -44,17 +48,19 @@ std::string CacheTitle(const std::string& title) {
     std::string key = TrimBlanks(oneLine);
     // A key line that starts with "[" would read as a section header and cut the song list short;
     // one that starts with ";" would read as a comment. Their full-width forms read as text.
-    if (!key.empty() && key.front() == '[') key.replace(0, 1, "［");
-    else if (!key.empty() && key.front() == ';') key.replace(0, 1, "；");
+    if (!key.empty() && key.front() == '[')
+        key.replace(0, 1, "［");
+    else if (!key.empty() && key.front() == ';')
+        key.replace(0, 1, "；");
     return key;
 }
 
 void SaveChartCache(const std::string& path, const TSongSInfo& list) {
-    IniDocument doc;   // the file is replaced whole: songs that left the chart leave it too
+    IniDocument doc;  // the file is replaced whole: songs that left the chart leave it too
     for (int i = 0; i + 1 < list.Count(); ++i) {
         const TSongSearchInfo& song = *list[i];
         const std::string title = CacheTitle(song.Title);
-        if (title.empty()) continue;   // nothing could name it: it would only leave a "=" line behind
+        if (title.empty()) continue;  // nothing could name it: it would only leave a "=" line behind
         doc.WriteString(kListSection, title, "");
         doc.WriteString(title, "Singer", TrimBlanks(song.Singer));
         doc.WriteString(title, "SUrl", TrimBlanks(song.SearchUrl));

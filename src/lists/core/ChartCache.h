@@ -10,11 +10,13 @@
 constexpr int kChartCount = 10;
 using TChartLists = std::array<TSongSInfo, kChartCount>;
 
-std::string ChartCacheFolder();              // AppDir + "Cache/"
-std::string ChartCachePath(int chart);       // AppDir + "Cache/Top<n>.ini"
+std::string ChartCacheFolder();         // AppDir + "Cache/"
+std::string ChartCachePath(int chart);  // AppDir + "Cache/Top<n>.ini"
 
 // A list with fewer than two rows has no data (a parsed list ends with one empty row).
-inline bool ChartHasData(const TSongSInfo& list) { return list.Count() >= 2; }
+inline bool ChartHasData(const TSongSInfo& list) {
+    return list.Count() >= 2;
+}
 
 // Fresh: whole days since lastTime, rounded toward zero, not more than updateDays.
 bool CacheIsFresh(TDateTime lastTime, int updateDays, TDateTime now);

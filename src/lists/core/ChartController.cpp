@@ -19,8 +19,8 @@
 // What a worker hands back from one chart's load.
 struct ChartLoad {
     TSongSInfo list;
-    bool arrived = false;   // the list replaces the shown one (a refresh: only when the web gave data)
-    std::string error;      // a broken pattern of the rules file, an unwritable rules file
+    bool arrived = false;  // the list replaces the shown one (a refresh: only when the web gave data)
+    std::string error;     // a broken pattern of the rules file, an unwritable rules file
 };
 
 namespace {
@@ -75,7 +75,7 @@ void ChartController::Open(int chart) {
         this,
         [list = ChartLists[static_cast<size_t>(chart)], chart, cache = ChartCachePath(chart), rules = RulesFilePath(),
          hosts = DefaultHosts()]() mutable {
-            ChartLoad load{std::move(list), true, {}};   // whatever came (cache, web or nothing) is shown
+            ChartLoad load{std::move(list), true, {}};  // whatever came (cache, web or nothing) is shown
             try {
                 LoadChartCache(cache, load.list);
                 if (!ChartHasData(load.list)) LoadFromWeb(rules, hosts, chart, load.list);
@@ -94,7 +94,8 @@ void ChartController::RefreshShown() {
     emit statusChanged(QStringLiteral("正在加载数据,请稍候..."));
     RunOnWorker(
         this,
-        [chart, cache = ChartCachePath(chart), folder = ChartCacheFolder(), rules = RulesFilePath(), hosts = DefaultHosts()] {
+        [chart, cache = ChartCachePath(chart), folder = ChartCacheFolder(), rules = RulesFilePath(),
+         hosts = DefaultHosts()] {
             ChartLoad load;
             try {
                 LoadFromWeb(rules, hosts, chart, load.list);
@@ -119,7 +120,7 @@ void ChartController::RefreshShown() {
 }
 
 void ChartController::FinishLoad(uint64_t generation, int chart, const ChartLoad& load, const QString& notArrived) {
-    if (generation != generation_) return;   // a later load has taken over
+    if (generation != generation_) return;  // a later load has taken over
     if (!load.error.empty()) {
         emit messageRequested(QString::fromStdString(load.error));
     } else {
@@ -173,8 +174,10 @@ void ChartController::StartupRefresh() {
 }
 
 void ChartController::OnRefreshReport(const RefreshReport& report) {
-    if (report.kind == RefreshReport::Kind::Status) emit statusChanged(report.text);
-    else if (report.kind == RefreshReport::Kind::Step) emit refreshStepped();
+    if (report.kind == RefreshReport::Kind::Status)
+        emit statusChanged(report.text);
+    else if (report.kind == RefreshReport::Kind::Step)
+        emit refreshStepped();
 }
 
 void ChartController::RefreshEnded(TChartLists charts, bool cacheSaved, const std::string& rules) {

@@ -25,23 +25,23 @@ public:
 
     TChartLists ChartLists;
     int CurrentChart = 0;
-    std::shared_ptr<AutoResetEvent> ChartRefreshEvent;   // while the start-up refresh runs
+    std::shared_ptr<AutoResetEvent> ChartRefreshEvent;  // while the start-up refresh runs
 
     bool ChartLoading() const { return loading_; }
     SongListModel* Shown() const { return shown_; }
 
-    void Open(int chart);    // a chart label's click
-    void RefreshShown();     // the refresh command; ignored while a load runs
+    void Open(int chart);  // a chart label's click
+    void RefreshShown();   // the refresh command; ignored while a load runs
     // Writes SysCon.ini when missing (throws IniWriteError when it cannot) and starts the worker;
     // refreshFinished follows on every path, then SysCon.ini is gone.
     void StartupRefresh();
 
 signals:
     void statusChanged(const QString& text);
-    void messageRequested(const QString& text);   // a message box on the window
-    void chartPageShown();                         // the chart page comes to the front
+    void messageRequested(const QString& text);  // a message box on the window
+    void chartPageShown();                       // the chart page comes to the front
     void refreshStarted();
-    void refreshStepped();                         // one chart of the start-up refresh done
+    void refreshStepped();  // one chart of the start-up refresh done
     void refreshFinished();
 
 private:
@@ -56,6 +56,6 @@ private:
 
     SongListModel* shown_;
     bool loading_ = false;
-    int pending_ = -1;           // the last click while a load ran
-    uint64_t generation_ = 0;    // a result of an older load is dropped
+    int pending_ = -1;         // the last click while a load ran
+    uint64_t generation_ = 0;  // a result of an older load is dropped
 };

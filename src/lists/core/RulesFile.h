@@ -7,7 +7,9 @@
 
 #include "service/ConfigInfo.h"
 
-inline std::string RulesFilePath() { return AppDir() + "SysCon.ini"; }
+inline std::string RulesFilePath() {
+    return AppDir() + "SysCon.ini";
+}
 
 inline std::mutex& RulesFileMutex() {
     static std::mutex m;

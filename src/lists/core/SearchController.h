@@ -24,14 +24,14 @@ public:
 
 signals:
     void statusChanged(const QString& text);
-    void messageRequested(const QString& text);   // a message box on the window
+    void messageRequested(const QString& text);  // a message box on the window
     void searchingChanged(bool searching);
-    void resultsShown();                           // the result page comes to the front
+    void resultsShown();  // the result page comes to the front
 
 private:
     struct Outcome {
-        std::string error;     // the rules file could not be written
-        std::string pattern;   // empty: the rules hold no search-row pattern
+        std::string error;    // the rules file could not be written
+        std::string pattern;  // empty: the rules hold no search-row pattern
         TSongSInfo rows;
         bool pageArrived = false;
     };

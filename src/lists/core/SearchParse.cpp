@@ -6,9 +6,9 @@
 
 std::string SpeedTextOf(const std::string& pictureNumber) {
     size_t first = pictureNumber.find_first_not_of('0');
-    if (first == std::string::npos) return "慢";                 // 0, or nothing
+    if (first == std::string::npos) return "慢";  // 0, or nothing
     const std::string digits = pictureNumber.substr(first);
-    if (digits.size() > 1) return "快";                           // 10 and above
+    if (digits.size() > 1) return "快";  // 10 and above
     const int n = digits[0] - '0';
     if (n >= 7) return "快";
     if (n >= 5) return "中";

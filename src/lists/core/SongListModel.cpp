@@ -8,7 +8,9 @@ std::atomic<uint64_t> g_nextIdentity{1};
 const char* const kChartHeaders[] = {"序号", "歌曲名", "歌手", "搜索地址"};
 const char* const kSearchHeaders[] = {"歌曲名", "歌手", "专辑", "类型", "大小", "速度", "引用地址"};
 
-QString Qs(const std::string& text) { return QString::fromStdString(text); }
+QString Qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 }  // namespace
 
 SongListModel::SongListModel(Kind kind, QObject* parent) : QAbstractTableModel(parent), kind_(kind) {}
@@ -38,26 +40,38 @@ int SongListModel::rowCount(const QModelIndex& parent) const {
 
 int SongListModel::columnCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return kind_ == Kind::Chart ? static_cast<int>(std::size(kChartHeaders)) : static_cast<int>(std::size(kSearchHeaders));
+    return kind_ == Kind::Chart ? static_cast<int>(std::size(kChartHeaders))
+                                : static_cast<int>(std::size(kSearchHeaders));
 }
 
 QString SongListModel::Text(const TSongSearchInfo& song, int number, int column) const {
     if (kind_ == Kind::Chart) {
         switch (column) {
-        case 0: return QString::number(number);
-        case 1: return Qs(song.Title);
-        case 2: return Qs(song.Singer);
-        default: return Qs(song.SearchUrl);
+            case 0:
+                return QString::number(number);
+            case 1:
+                return Qs(song.Title);
+            case 2:
+                return Qs(song.Singer);
+            default:
+                return Qs(song.SearchUrl);
         }
     }
     switch (column) {
-    case 0: return Qs(song.Title);
-    case 1: return Qs(song.Singer);
-    case 2: return Qs(song.Album);
-    case 3: return Qs(song.TypeText);
-    case 4: return Qs(song.SizeText);
-    case 5: return Qs(song.SpeedText);
-    default: return song.Addresses.empty() ? QString() : Qs(song.Addresses.front());
+        case 0:
+            return Qs(song.Title);
+        case 1:
+            return Qs(song.Singer);
+        case 2:
+            return Qs(song.Album);
+        case 3:
+            return Qs(song.TypeText);
+        case 4:
+            return Qs(song.SizeText);
+        case 5:
+            return Qs(song.SpeedText);
+        default:
+            return song.Addresses.empty() ? QString() : Qs(song.Addresses.front());
     }
 }
 

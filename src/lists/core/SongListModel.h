@@ -18,7 +18,7 @@ public:
     struct Entry {
         TSongRow song;
         uint64_t identity = 0;
-        int number = 0;   // 1-based place in the list it was filled from
+        int number = 0;  // 1-based place in the list it was filled from
     };
 
     explicit SongListModel(Kind kind, QObject* parent = nullptr);

@@ -14,20 +14,21 @@
 struct RefreshReport {
     enum class Kind { Status, Step, Done };
     Kind kind = Kind::Status;
-    QString text;                 // Status
-    TChartLists charts;           // Done
-    bool cacheSaved = false;      // Done: at least one cache file was written
+    QString text;             // Status
+    TChartLists charts;       // Done
+    bool cacheSaved = false;  // Done: at least one cache file was written
 };
 
 class TGetTopThread {
 public:
-    std::string RulesPath;                              // full path of SysCon.ini
+    std::string RulesPath;  // full path of SysCon.ini
     std::shared_ptr<AutoResetEvent> ChartRefreshEvent;
-    TChartLists Charts;                                 // the lists as they were at the start
-    bool CacheFresh = false;                            // freshness at the start of the refresh
-    TChartFlags Fetched{};                              // the charts fetched anew
+    TChartLists Charts;       // the lists as they were at the start
+    bool CacheFresh = false;  // freshness at the start of the refresh
+    TChartFlags Fetched{};    // the charts fetched anew
 
     void Execute(QPromise<RefreshReport>& promise);
+
 private:
     void FetchPhase(QPromise<RefreshReport>& promise);
     int SavePhase(QPromise<RefreshReport>& promise);

@@ -9,20 +9,22 @@
 #include <vector>
 
 struct TLrcLine {
-    std::string Text;   // shown while the line is current; "------" for a line of time tags only
-    int32_t Time = 0;   // milliseconds from the start of the song, as written (the offset not added)
+    std::string Text;  // shown while the line is current; "------" for a line of time tags only
+    int32_t Time = 0;  // milliseconds from the start of the song, as written (the offset not added)
 };
 
 struct TLrcHead {
     std::string TagTitle, TagArtist, TagAlbum, TagBy;
-    int32_t TagOffset = 0;   // milliseconds; a positive offset shows the lyrics earlier
+    int32_t TagOffset = 0;  // milliseconds; a positive offset shows the lyrics earlier
 };
 
 // Lyrics files larger than this are not read (real ones are a few kilobytes).
 inline constexpr size_t kMaxLrcFileBytes = size_t(2) << 20;
 
 // A lyrics file that cannot be read or written.
-class TLrcError : public std::runtime_error { using std::runtime_error::runtime_error; };
+class TLrcError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class TLrc {
 public:
@@ -60,7 +62,7 @@ private:
     void Parse();
 
     std::string SourceName_;
-    std::string Text_;   // the whole text, decoded; lines are views into it while parsing
+    std::string Text_;  // the whole text, decoded; lines are views into it while parsing
     TLrcHead Head_;
     int32_t EndTime_ = 0;
     std::vector<TLrcLine> Lines_;

@@ -6,9 +6,13 @@
 namespace LrcReader {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 size_t DigitRunEnd(std::string_view s, size_t pos) {
     while (pos < s.size() && IsDigit(s[pos])) ++pos;
@@ -31,8 +35,8 @@ int32_t FractionMs(std::string_view digits) {
 // The part of a time after the colon at `colon`: seconds (one or two digits), then either "." and
 // fraction digits, or (after two seconds digits) more digits taken as the fraction.
 struct SecondsPart {
-    size_t end;          // just after the last character taken
-    int32_t ms;          // seconds and fraction in milliseconds
+    size_t end;  // just after the last character taken
+    int32_t ms;  // seconds and fraction in milliseconds
 };
 
 std::optional<SecondsPart> ReadSeconds(std::string_view s, size_t colon) {

@@ -17,7 +17,7 @@ std::vector<std::string> SplitLines(std::string_view text);
 // A time tag "[m:s]", "[mm:ss]", "[mm:ss.f]", "[mm:ss.ff]", "[mm:ss.fff]" (more fraction digits
 // are finer than a millisecond and dropped; seconds 60-99 count as they stand).
 struct TimeTag {
-    size_t end = 0;   // just after its "]"
+    size_t end = 0;  // just after its "]"
     int32_t ms = 0;
 };
 
@@ -27,7 +27,8 @@ std::optional<TimeTag> LeadingTag(std::string_view line, size_t pos);
 // The value of the first "[name:value]" in `text`, the name matched without regard to ASCII case
 // (value up to the next "]", each line break in it written as CR LF).
 std::optional<std::string> HeaderTag(std::string_view text, std::string_view name);
-// A decimal number (the offset tag, a typed amount): leading blanks, an optional sign, digits, nothing else, within 32 bits.
+// A decimal number (the offset tag, a typed amount): leading blanks, an optional sign, digits, nothing else, within 32
+// bits.
 std::optional<int32_t> ParseInt32(std::string_view text);
 
 // In-place quicksort by time. Not stable: records of equal time end up in the order this

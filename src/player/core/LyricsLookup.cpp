@@ -80,7 +80,7 @@ std::string Download(HttpClient& client, const std::string& url, const LookupPla
     client.onData = nullptr;
     bool written = result.transportOk && !writeFailed && (result.status == 200 || result.status == 206);
     written = ::close(fd) == 0 && written;
-    if (!written) ::unlink(path.c_str());   // no partial lyrics stay behind
+    if (!written) ::unlink(path.c_str());  // no partial lyrics stay behind
     return written ? path : std::string();
 }
 
@@ -91,7 +91,7 @@ std::string FindLyrics(HttpClient& client, const LookupPlan& plan) {
         try {
             page = FetchHttpText(client, plan.searchUrl, plan.bounds);
         } catch (const HttpStatusError&) {
-            return {};   // a search the service refuses finds no lyrics; the song still plays
+            return {};  // a search the service refuses finds no lyrics; the song still plays
         }
         if (page.empty()) return {};
         const std::string link = RegexFirstGroup(page, kLrcLinkPattern);
@@ -165,7 +165,8 @@ quint64 TLyricsLookup::Start(const std::string& songFileName) {
     // The worker holds values only; its answer comes back through this object's event queue.
     worker->thread = std::thread([this, id = worker->id, client = worker->client, plan] {
         const QString path = QString::fromStdString(FindLyrics(*client, plan));
-        QMetaObject::invokeMethod(this, [this, id, path] { Deliver(id, path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id, path] { Deliver(id, path); }, Qt::QueuedConnection);
     });
     workers_.push_back(std::move(worker));
     return lastId_;
@@ -174,7 +175,7 @@ quint64 TLyricsLookup::Start(const std::string& songFileName) {
 void TLyricsLookup::Deliver(quint64 id, const QString& lyricsPath) {
     const auto it = std::find_if(workers_.begin(), workers_.end(), [id](const auto& w) { return w->id == id; });
     if (it != workers_.end()) {
-        (*it)->thread.join();   // it posted this answer as its last act
+        (*it)->thread.join();  // it posted this answer as its last act
         workers_.erase(it);
     }
     emit finished(id, lyricsPath);

@@ -14,7 +14,7 @@
 
 class TLrc;
 
-extern const char* const kLrcAssociationSection;   // "Associate"
+extern const char* const kLrcAssociationSection;  // "Associate"
 
 // saveDir + "/LrcAss.ini".
 std::string LrcAssociationFile(const std::string& saveDir);

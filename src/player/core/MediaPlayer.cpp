@@ -63,17 +63,28 @@ bool TMediaPlayer::EnsureCore() {
     mpv_ = api_->create();
     if (!mpv_) throw std::runtime_error("mpv_create failed");
     const std::pair<const char*, const char*> options[] = {
-        {"config", "no"}, {"terminal", "no"}, {"video", "no"}, {"audio-display", "no"},
-        {"input-default-bindings", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"osc", "no"},
-        {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"},
+        {"config", "no"},
+        {"terminal", "no"},
+        {"video", "no"},
+        {"audio-display", "no"},
+        {"input-default-bindings", "no"},
+        {"load-scripts", "no"},
+        {"ytdl", "no"},
+        {"osc", "no"},
+        {"idle", "yes"},
+        {"keep-open", "yes"},
+        {"pause", "yes"},
         // Without a sound device a song still runs its course (silently) instead of standing still.
         {"audio-fallback-to-null", "yes"},
         // Only the local file given: a song that is really a playlist, an EDL, a cue sheet or a
         // list of segments is not followed to the network or to other files. libavformat alone
         // reads the file (mpv's own playlist, EDL and cue readers never see it), and it may open
         // nothing besides it.
-        {"demuxer", "lavf"}, {"demuxer-lavf-o", "protocol_whitelist=[file]"},
-        {"access-references", "no"}, {"load-unsafe-playlists", "no"}, {"ordered-chapters", "no"},
+        {"demuxer", "lavf"},
+        {"demuxer-lavf-o", "protocol_whitelist=[file]"},
+        {"access-references", "no"},
+        {"load-unsafe-playlists", "no"},
+        {"ordered-chapters", "no"},
         {"autoload-files", "no"},
     };
     for (auto [name, value] : options) api_->set_option_string(mpv_, name, value);
@@ -87,8 +98,7 @@ bool TMediaPlayer::EnsureCore() {
 }
 
 void TMediaPlayer::DrainEvents() {
-    while (api_->wait_event(mpv_, 0)->event_id != MPV_EVENT_NONE) {
-    }
+    while (api_->wait_event(mpv_, 0)->event_id != MPV_EVENT_NONE) {}
 }
 
 bool TMediaPlayer::Open() {
@@ -120,7 +130,7 @@ bool TMediaPlayer::Open() {
             loaded = true;
         } else if (ev->event_id == MPV_EVENT_END_FILE &&
                    static_cast<mpv_event_end_file*>(ev->data)->playlist_entry_id == entry) {
-            break;   // an error, or a "file" that was a playlist of other sources
+            break;  // an error, or a "file" that was a playlist of other sources
         } else if (ev->event_id == MPV_EVENT_SHUTDOWN) {
             break;
         }

@@ -31,9 +31,9 @@ public:
     bool Open();
     // The last Open failed because libmpv could not be loaded, not because of the file.
     bool LibraryMissing() const { return libraryMissing_; }
-    void Play();    // from the current position; also resumes after a pause
+    void Play();  // from the current position; also resumes after a pause
     void Pause();
-    void Stop();    // keeps the position
+    void Stop();  // keeps the position
     // Moves to `ms` from the start (clamped to the song); the mode stays.
     void Seek(int64_t ms);
 
@@ -46,15 +46,15 @@ public:
     int64_t Position();
 
 private:
-    bool EnsureCore();   // false: libmpv cannot be loaded
+    bool EnsureCore();  // false: libmpv cannot be loaded
     bool HasAudioTrack();
-    bool Unload();   // closes whatever mpv holds; false, for the failed open
+    bool Unload();  // closes whatever mpv holds; false, for the failed open
     void SetPause(bool pause);
     void DrainEvents();
 
-    const MpvLibrary* api_ = nullptr;   // set with mpv_
+    const MpvLibrary* api_ = nullptr;  // set with mpv_
     mpv_handle* mpv_ = nullptr;
-    std::string ao_;   // empty: libmpv's own choice
+    std::string ao_;  // empty: libmpv's own choice
     std::chrono::milliseconds openTimeout_{15000};
     bool open_ = false;
     bool libraryMissing_ = false;

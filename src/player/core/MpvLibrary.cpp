@@ -27,8 +27,7 @@ const MpvLibrary* Load() {
         Resolve(library, "mpv_get_property_string", mpv.get_property_string) &&
         Resolve(library, "mpv_command", mpv.command) && Resolve(library, "mpv_command_ret", mpv.command_ret) &&
         Resolve(library, "mpv_wait_event", mpv.wait_event) &&
-        Resolve(library, "mpv_free_node_contents", mpv.free_node_contents) &&
-        Resolve(library, "mpv_free", mpv.free);
+        Resolve(library, "mpv_free_node_contents", mpv.free_node_contents) && Resolve(library, "mpv_free", mpv.free);
     if (!complete) {
         dlclose(library);
         return nullptr;

@@ -46,8 +46,8 @@ std::vector<PlayListRow> ScanSaveFolder(const std::string& saveDir) {
         PlayListRow row;
         row.name = name;
         row.type = type;
-        row.lyrics = QString::fromStdString(
-            associations.ReadString(kLrcAssociationSection, folder + name.toStdString(), ""));
+        row.lyrics =
+            QString::fromStdString(associations.ReadString(kLrcAssociationSection, folder + name.toStdString(), ""));
         row.folder = QString::fromStdString(folder);
         rows.push_back(std::move(row));
     }

@@ -17,12 +17,18 @@ QVariant PlayListModel::data(const QModelIndex& index, int role) const {
     const Entry& entry = rows_[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case PlayColumn::Name: return entry.song.name;
-        case PlayColumn::Type: return entry.song.type;
-        case PlayColumn::Time: return entry.song.time;
-        case PlayColumn::Lyrics: return entry.song.lyrics;
-        case PlayColumn::Folder: return entry.song.folder;
-        default: return {};
+            case PlayColumn::Name:
+                return entry.song.name;
+            case PlayColumn::Type:
+                return entry.song.type;
+            case PlayColumn::Time:
+                return entry.song.time;
+            case PlayColumn::Lyrics:
+                return entry.song.lyrics;
+            case PlayColumn::Folder:
+                return entry.song.folder;
+            default:
+                return {};
         }
     }
     if (index.column() != PlayColumn::Name) return {};

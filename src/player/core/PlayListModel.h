@@ -33,9 +33,9 @@ public:
     SongId Append(PlayListRow row);
     bool Remove(SongId id);
 
-    int RowOf(SongId id) const;      // -1 when the row is gone
-    SongId IdAt(int row) const;      // 0 outside the list
-    const PlayListRow* Song(SongId id) const;   // null when the row is gone
+    int RowOf(SongId id) const;                // -1 when the row is gone
+    SongId IdAt(int row) const;                // 0 outside the list
+    const PlayListRow* Song(SongId id) const;  // null when the row is gone
     int StateImage(SongId id) const;
 
     void SetTime(SongId id, const QString& text);

@@ -50,7 +50,7 @@ void PlaybackController::Play(SongId row) {
     }
     const TPlayerMode mode = mp1.Mode();
     if (mode == TPlayerMode::Paused) {
-        mp1.Play();   // the paused song, whatever row is selected
+        mp1.Play();  // the paused song, whatever row is selected
         return;
     }
     if (mode == TPlayerMode::Playing) {
@@ -59,7 +59,7 @@ void PlaybackController::Play(SongId row) {
     }
     if (!FileExists(path)) return;
 
-    pendingLookup_ = 0;   // a song still waiting for its lyrics gives way
+    pendingLookup_ = 0;  // a song still waiting for its lyrics gives way
     // The status timer would take the song that is opened but not yet started for one that ended.
     tmr_Stat.stop();
     emit flashClosed();
@@ -83,7 +83,7 @@ void PlaybackController::Play(SongId row) {
 }
 
 void PlaybackController::LyricsLookupFinished(quint64 id, const QString& lyricsPath) {
-    if (id != pendingLookup_) {   // superseded or stopped: its lyrics are nobody's
+    if (id != pendingLookup_) {  // superseded or stopped: its lyrics are nobody's
         if (!lyricsPath.isEmpty()) std::remove(lyricsPath.toStdString().c_str());
         return;
     }
@@ -94,7 +94,7 @@ void PlaybackController::LyricsLookupFinished(quint64 id, const QString& lyricsP
 void PlaybackController::StartPlayback(const std::string& lyricsPath, bool fetched) {
     if (FileExists(lyricsPath)) {
         StartLyrics(lyricsPath);
-        if (fetched) std::remove(lyricsPath.c_str());   // the document holds the lyrics now
+        if (fetched) std::remove(lyricsPath.c_str());  // the document holds the lyrics now
     } else {
         emit statusChanged(QStringLiteral("未找到歌词。"));
         ClearLyrics();
@@ -132,7 +132,7 @@ void PlaybackController::Pause() {
 }
 
 void PlaybackController::Stop() {
-    pendingLookup_ = 0;   // a song waiting for its lyrics does not start after all
+    pendingLookup_ = 0;  // a song waiting for its lyrics does not start after all
     if (mp1.Mode() != TPlayerMode::Stopped) mp1.Stop();
 }
 
@@ -163,36 +163,37 @@ void PlaybackController::Next() {
 }
 
 void PlaybackController::tmr_StatTimer() {
-    if (!mp1.IsOpen()) {   // the last open failed: nothing plays, nothing follows
+    if (!mp1.IsOpen()) {  // the last open failed: nothing plays, nothing follows
         tmr_Stat.stop();
         return;
     }
     switch (mp1.Mode()) {
-    case TPlayerMode::Playing:
-        PlayList.SetStateImage(CurrentSong, kImagePlaying);
-        PlayList.SetTime(CurrentSong, FormatPlayTime(mp1.Position()) + QStringLiteral(" / ") + FormatPlayTime(mp1.Length()));
-        break;
-    case TPlayerMode::Stopped: {
-        tmr_Stat.stop();
-        PlayList.SetStateImage(CurrentSong, kNoImage);
-        emit lyricsStopped(false);
-        // A song that ran out (or was stopped in its last 100 ms) is followed by the next one. One
-        // that ran out counts from its end, not from the last position shown, which a late tick
-        // on a busy machine may have left more than 100 ms before it.
-        const int64_t lastPosition = mp1.ReachedEnd() ? mp1.Length() : shownPosition_;
-        const int count = PlayList.rowCount();
-        if (mp1.Length() - lastPosition < 100 && count > 0) {
-            if (ConfigInfo.RandomPlay)
-                PlayAndSelect(PlayList.IdAt(QRandomGenerator::global()->bounded(count)));
-            else
-                Next();
+        case TPlayerMode::Playing:
+            PlayList.SetStateImage(CurrentSong, kImagePlaying);
+            PlayList.SetTime(CurrentSong,
+                             FormatPlayTime(mp1.Position()) + QStringLiteral(" / ") + FormatPlayTime(mp1.Length()));
+            break;
+        case TPlayerMode::Stopped: {
+            tmr_Stat.stop();
+            PlayList.SetStateImage(CurrentSong, kNoImage);
+            emit lyricsStopped(false);
+            // A song that ran out (or was stopped in its last 100 ms) is followed by the next one. One
+            // that ran out counts from its end, not from the last position shown, which a late tick
+            // on a busy machine may have left more than 100 ms before it.
+            const int64_t lastPosition = mp1.ReachedEnd() ? mp1.Length() : shownPosition_;
+            const int count = PlayList.rowCount();
+            if (mp1.Length() - lastPosition < 100 && count > 0) {
+                if (ConfigInfo.RandomPlay)
+                    PlayAndSelect(PlayList.IdAt(QRandomGenerator::global()->bounded(count)));
+                else
+                    Next();
+            }
+            emit positionReset();
+            break;
         }
-        emit positionReset();
-        break;
-    }
-    case TPlayerMode::Paused:
-        PlayList.SetStateImage(CurrentSong, kImagePaused);
-        break;
+        case TPlayerMode::Paused:
+            PlayList.SetStateImage(CurrentSong, kImagePaused);
+            break;
     }
     if (mp1.Mode() != TPlayerMode::Stopped) emit positionChanged(ClampToInt(mp1.Position()));
 }

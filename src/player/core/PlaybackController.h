@@ -23,10 +23,10 @@ public:
 
     explicit PlaybackController(QObject* parent = nullptr);
 
-    PlayListModel PlayList;   // what lv_list shows
-    TLrc Lrc;                 // the one lyrics document
+    PlayListModel PlayList;  // what lv_list shows
+    TLrc Lrc;                // the one lyrics document
     TMediaPlayer mp1;
-    QTimer tmr_Stat;          // 50 ms, the status and the end-of-song advance
+    QTimer tmr_Stat;  // 50 ms, the status and the end-of-song advance
     TLyricsLookup Lookup;
     // The row last started by the play command; 0 at start and after its row is deleted.
     SongId CurrentSong = 0;
@@ -60,14 +60,14 @@ public:
     std::optional<int64_t> LyricsClock();
 
 signals:
-    void statusChanged(const QString& text);   // status panel 0
-    void message(const QString& text);         // a message box
-    void rowSelected(SongId row);              // previous, next and shuffle move the selection
-    void lengthChanged(int ms);                // a song was opened
-    void positionChanged(int ms);              // the position of the song that plays or is paused
-    void positionReset();                      // playback stopped: the position bar goes back
-    void lyricsStarted();                      // the document holds the song's lyrics
-    void lyricsStopped(bool clear);            // the lyrics stop scrolling (and are wiped)
+    void statusChanged(const QString& text);  // status panel 0
+    void message(const QString& text);        // a message box
+    void rowSelected(SongId row);             // previous, next and shuffle move the selection
+    void lengthChanged(int ms);               // a song was opened
+    void positionChanged(int ms);             // the position of the song that plays or is paused
+    void positionReset();                     // playback stopped: the position bar goes back
+    void lyricsStarted();                     // the document holds the song's lyrics
+    void lyricsStopped(bool clear);           // the lyrics stop scrolling (and are wiped)
     void flashRequested(const std::string& path);
     void flashClosed();
 
@@ -82,7 +82,7 @@ private:
     void PlayAndSelect(SongId row);
 
     int shownPosition_ = 0;
-    SongId lyricsSong_ = 0;       // the row whose lyrics the document holds
-    quint64 pendingLookup_ = 0;   // the lookup the current song waits for; 0 none
-    SongId arrivedSong_ = 0;      // the row of the song that arrived last
+    SongId lyricsSong_ = 0;      // the row whose lyrics the document holds
+    quint64 pendingLookup_ = 0;  // the lookup the current song waits for; 0 none
+    SongId arrivedSong_ = 0;     // the row of the song that arrived last
 };
