@@ -6,7 +6,7 @@
 
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
-#include "jobs/TJobCreation.h"
+#include "jobs/core/TJobCreation.h"
 #include "jobs/core/TJobList.h"
 #include "lists/TChartPart.h"
 #include "lists/TSearchPart.h"

@@ -10,7 +10,7 @@
 #include "jobs/core/SongPartFile.h"
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
-#include "jobs/TJobCreation.h"
+#include "jobs/core/TJobCreation.h"
 #include "jobs/core/TJobList.h"
 #include "lists/TSearchPart.h"
 #include "ui_TFrm_Main.h"
@@ -34,11 +34,11 @@ QAction* PopupItem(QMenu* menu, QAction* action, const char* name) {
 
 void WireJobs(TFrm_Main& f, MainParts& p) {
     const Ui::TFrm_Main* ui = &f.Form();
-    p.jobs = std::make_unique<TJobList>(&f);
+    p.jobs = std::make_unique<TJobList>(ConfigInfo, &f);
     TJobList* jobs = p.jobs.get();
     f.SetMessageHandler(WM_TRANSFER_DONE, [jobs](intptr_t slot, intptr_t) { jobs->OnTransferDone(slot); });
     f.SetMessageHandler(WM_ADDRESS_DONE, [jobs](intptr_t slot, intptr_t failed) { jobs->OnAddressDone(slot, failed); });
-    f.runningJobCount = [jobs] { return static_cast<int>(jobs->RunningJobs); };
+    QObject::connect(jobs, &TJobList::runningJobsChanged, &f, &TFrm_Main::SetRunningJobs);
     // The program ends without waiting for its transfers: their part files go with it.
     QObject::connect(&f, &TFrm_Main::Ended, jobs, [] { SongPartFile::RemoveAllAtExit(); });
 

@@ -168,12 +168,7 @@ void TJob::Finish() {
 }
 
 void TJob::MoveToPlayList() {
-    const std::string& path = Entry->LocalPath;
-    const size_t slash = path.rfind('/');
-    if (owner_.appendPlayListRow)
-        owner_.appendPlayListRow(slash == std::string::npos ? path : path.substr(slash + 1),
-                                 slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-    if (Config.AutoPlay && owner_.playAfterDownload) owner_.playAfterDownload();
+    owner_.SongArrived(*this);
     owner_.RemoveRow(*this);
 }
 

@@ -18,14 +18,14 @@ int ClampToInt(int64_t ms) {
 }
 }  // namespace
 
-PlaybackController::PlaybackController(QObject* parent) : QObject(parent) {
+PlaybackController::PlaybackController(const TConfigInfo& config, QObject* parent) : QObject(parent), config_(config) {
     tmr_Stat.setInterval(50);
     connect(&tmr_Stat, &QTimer::timeout, this, [this] { tmr_StatTimer(); });
     connect(&Lookup, &TLyricsLookup::finished, this, &PlaybackController::LyricsLookupFinished);
 }
 
 void PlaybackController::ScanPlayList() {
-    PlayList.Append(ScanSaveFolder(ConfigInfo.SaveDir));
+    PlayList.Append(ScanSaveFolder(config_.SaveDir));
 }
 
 bool PlaybackController::Busy() {
@@ -145,7 +145,7 @@ void PlaybackController::StepTo(int index, bool forward) {
     const int count = PlayList.rowCount();
     int target = forward ? index + 1 : index - 1;
     if (target < 0 || target >= count) {
-        if (!ConfigInfo.LoopPlay) return;
+        if (!config_.LoopPlay) return;
         target = forward ? 0 : count - 1;
     }
     PlayList.SetStateImage(CurrentSong, kNoImage);
@@ -183,7 +183,7 @@ void PlaybackController::tmr_StatTimer() {
             const int64_t lastPosition = mp1.ReachedEnd() ? mp1.Length() : shownPosition_;
             const int count = PlayList.rowCount();
             if (mp1.Length() - lastPosition < 100 && count > 0) {
-                if (ConfigInfo.RandomPlay)
+                if (config_.RandomPlay)
                     PlayAndSelect(PlayList.IdAt(QRandomGenerator::global()->bounded(count)));
                 else
                     Next();
@@ -232,10 +232,10 @@ void PlaybackController::SaveLyrics() {
     const PlayListRow* song = PlayList.Song(CurrentSong);
     const std::string name = song->name.toStdString();
     const std::string songPath = AppendBackslash(song->folder.toStdString()) + name;
-    const std::string lyricsPath = SaveLyricsOfSong(Lrc, ConfigInfo.SaveDir, name);
+    const std::string lyricsPath = SaveLyricsOfSong(Lrc, config_.SaveDir, name);
     if (lyricsPath.empty()) return;
     PlayList.SetLyrics(CurrentSong, QString::fromStdString(lyricsPath));
-    WriteLrcAssociation(ConfigInfo.SaveDir, songPath, lyricsPath);
+    WriteLrcAssociation(config_.SaveDir, songPath, lyricsPath);
 }
 
 void PlaybackController::AddArrivedSong(const QString& path) {

@@ -14,6 +14,7 @@
 #include "player/core/LyricsLookup.h"
 #include "player/core/MediaPlayer.h"
 #include "player/core/PlayListModel.h"
+#include "service/ConfigInfo.h"
 
 class PlaybackController : public QObject {
     Q_OBJECT
@@ -21,7 +22,9 @@ public:
     using SongId = PlayListModel::SongId;
     enum class DeleteResult { Deleted, Refused, NoRow };
 
-    explicit PlaybackController(QObject* parent = nullptr);
+    // `config`: the settings record; the save folder and the loop and shuffle modes count as they are
+    // when used.
+    explicit PlaybackController(const TConfigInfo& config, QObject* parent = nullptr);
 
     PlayListModel PlayList;  // what lv_list shows
     TLrc Lrc;                // the one lyrics document
@@ -72,6 +75,7 @@ signals:
     void flashClosed();
 
 private:
+    const TConfigInfo& config_;
     void LyricsLookupFinished(quint64 id, const QString& lyricsPath);
     void StartPlayback(const std::string& lyricsPath, bool fetched);
     void StartLyrics(const std::string& lyricsPath);
