@@ -1,0 +1,60 @@
+#include "tags/core/SongTags.h"
+
+#include <taglib/asffile.h>
+#include <taglib/asftag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/textidentificationframe.h>
+
+#include "tags/core/Mp3File.h"
+#include "tags/core/SongRewrite.h"
+
+namespace {
+
+bool AddTextFrame(TagLib::ID3v2::Tag& tag, const char* id, const std::string& value) {
+    if (value.empty() || !tag.frameList(id).isEmpty()) return false;
+    auto* frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
+    frame->setText(Utf8String(value));
+    tag.addFrame(frame);  // the tag owns it
+    return true;
+}
+
+SongEdit TagMp3(const std::string& copyPath, const SongTagValues& values) {
+    TagLib::MPEG::File file(copyPath.c_str());
+    if (std::string problem = Mp3Problem(file); !problem.empty()) return {false, problem};
+    TagLib::ID3v2::Tag& tag = *file.ID3v2Tag(true);
+    bool changed = AddTextFrame(tag, "TIT2", values.Title);
+    changed = AddTextFrame(tag, "TPE1", values.Artist) || changed;
+    changed = AddTextFrame(tag, "TALB", values.Album) || changed;
+    if (changed && !SaveId3v2Tag(file)) return {false, "无法保存 ID3 标签"};
+    return {changed, {}};
+}
+
+SongEdit TagWma(const std::string& copyPath, const SongTagValues& values) {
+    TagLib::ASF::File file(copyPath.c_str(), false);
+    if (!file.isValid() || !file.tag()) return {false, "不是有效的 WMA 文件"};
+    TagLib::ASF::Tag& tag = *file.tag();
+    bool changed = false;
+    if (!values.Title.empty() && tag.title().isEmpty()) {
+        tag.setTitle(Utf8String(values.Title));
+        changed = true;
+    }
+    if (!values.Artist.empty() && tag.artist().isEmpty()) {
+        tag.setArtist(Utf8String(values.Artist));
+        changed = true;
+    }
+    if (!values.Album.empty() && !tag.contains("WM/AlbumTitle")) {
+        tag.setAttribute("WM/AlbumTitle", TagLib::ASF::Attribute(Utf8String(values.Album)));
+        changed = true;
+    }
+    if (changed && !file.save()) return {false, "无法保存 WMA 标签"};
+    return {changed, {}};
+}
+
+}  // namespace
+
+std::string AddMissingSongTags(const std::string& path, SongFormat format, const SongTagValues& values) {
+    if (std::string tooLarge = CheckTagSize(path, format); !tooLarge.empty()) return tooLarge;
+    return RewriteSong(path, [&](const std::string& copyPath) {
+        return format == SongFormat::Mp3 ? TagMp3(copyPath, values) : TagWma(copyPath, values);
+    });
+}
