@@ -80,12 +80,12 @@ const SynchronizedLyricsFrame* ChooseTimedLyrics(const TagLib::ID3v2::FrameList&
 }  // namespace
 
 std::string EmbedLyrics(const std::string& path, const std::vector<TimedLyric>& lines) {
-    if (std::string tooLarge = CheckTagSize(path, SongFormat::Mp3); !tooLarge.empty()) return tooLarge;
+    if (std::string problem = CheckSongHead(path, SongFormat::Mp3); !problem.empty()) return problem;
     return RewriteSong(path, [&](const std::string& copyPath) { return EmbedInCopy(copyPath, lines); });
 }
 
 std::optional<std::vector<TimedLyric>> ReadEmbeddedLyrics(const std::string& path) {
-    if (!CheckTagSize(path, SongFormat::Mp3).empty()) return std::nullopt;
+    if (!CheckSongHead(path, SongFormat::Mp3).empty()) return std::nullopt;
     TagLib::FileStream stream(path.c_str(), true);
     if (!stream.isOpen()) return std::nullopt;
     TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);

@@ -12,12 +12,13 @@
 struct TimedLyric {
     uint32_t Ms = 0;
     std::string Text;
+    bool operator==(const TimedLyric&) const = default;
 };
 
 // Empty text on success, else the reason, and the song is byte for byte as it was (see
 // RewriteSong). A worker's job: it copies and parses the song.
 std::string EmbedLyrics(const std::string& path, const std::vector<TimedLyric>& lines);
 
-// The song's timed lyrics, or nullopt when it has none, is no MP3 or its tag claims more than
-// kMaxTagBytes. Reads the tag only; fast enough for a worker that is about to search the web.
+// The song's timed lyrics, or nullopt when it has none or CheckSongHead refuses it. Reads the tag
+// only (at most kMaxTagBytes); fast enough for a worker that is about to search the web.
 std::optional<std::vector<TimedLyric>> ReadEmbeddedLyrics(const std::string& path);

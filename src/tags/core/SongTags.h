@@ -12,6 +12,7 @@ struct SongTagValues {
     std::string Album;
 };
 
-// Empty text on success (also when nothing was missing), else the reason, and the song is byte for
-// byte as it was (see RewriteSong). A worker's job: it copies and parses the song.
+// Empty text on success (also when nothing was missing: the song is then not rewritten), else the
+// reason (CheckSongHead's, TagLib's, RewriteSong's), and the song is byte for byte as it was. A
+// worker's job: it parses the song and copies it when something is missing.
 std::string AddMissingSongTags(const std::string& path, SongFormat format, const SongTagValues& values);
