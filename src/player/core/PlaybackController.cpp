@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "service/ConfigInfo.h"
 #include "player/core/LrcTimedLyrics.h"
+#include "service/ConfigInfo.h"
 #include "service/WebHelpers.h"
 #include "tags/core/SongFormat.h"
 
