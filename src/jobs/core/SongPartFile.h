@@ -21,6 +21,9 @@ public:
     // Closes the part file; it waits for its name. No flush to disk per song (no downloader pays
     // that); the rename still never shows a partial file under a song's name.
     std::string Finish();
+    // The finished part file, for work on its bytes before it gets its name (empty once published
+    // or removed). Replacing it whole by a file of the same path is allowed.
+    const std::string& PartPath() const { return partPath_; }
     // Gives the finished part file the first free name; *savedAs receives it.
     std::string Publish(std::string* savedAs);
 

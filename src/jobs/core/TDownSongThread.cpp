@@ -55,7 +55,8 @@ TDownSongThread::TDownSongThread(Setup setup)
       slot_(setup.Slot),
       config_(std::move(setup.Config)),
       link_(std::move(setup.MainWindow)),
-      songType_(entry_->Type) {
+      songType_(entry_->Type),
+      tags_{entry_->Title, entry_->Singer, entry_->Album} {
     if (addressIndex_ >= 0 && addressIndex_ < static_cast<int>(entry_->Addresses.size()))
         url_ = entry_->Addresses[static_cast<size_t>(addressIndex_)];
     const TransferTarget target = ChooseTargetFile(entry_->LocalPath, url_, entry_->Title, songType_, config_);
@@ -126,9 +127,18 @@ void TDownSongThread::Execute(const SyncFn& synchronize) {
         errorText_ = targetError_;
     else
         RunRequest();
+    if (succeeded_) AddSongTags();         // before the song has a name, so no player sees it half-tagged
     if (!succeeded_) partFile_.Discard();  // before the job hears of the failure
     if (!Terminated()) CloseAttempt();
     partFile_.Discard();  // not saved after all: skipped at the last moment, or the job is gone
+}
+
+void TDownSongThread::AddSongTags() {
+    const std::optional<SongFormat> format = SongFormatOfName(filePath_);
+    if (!format || Terminated()) return;
+    // A song that cannot be tagged is still the song: it is saved as it came.
+    const std::string error = AddMissingSongTags(partFile_.PartPath(), *format, tags_);
+    if (!error.empty()) Step([&](TJob& job) { job.AddLog("写入标签失败：" + error, jiInfo); });
 }
 
 void TDownSongThread::CloseAttempt() {

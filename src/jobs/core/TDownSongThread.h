@@ -15,6 +15,7 @@
 #include "jobs/core/TJob.h"
 #include "service/ConfigInfo.h"
 #include "service/SongSearchInfo.h"
+#include "tags/core/SongTags.h"
 
 class HttpClient;
 class JobWorkerLink;
@@ -68,6 +69,7 @@ private:
     void ShowProgressTexts(TJob& job);
     void RunRequest();
     void CloseAttempt();
+    void AddSongTags();
     std::string TakeSkipText();
 
     // Set on the main thread before Start; read-only afterwards.
@@ -80,6 +82,7 @@ private:
     std::string filePath_;
     std::string targetError_;
     int songType_;
+    SongTagValues tags_;  // what the finished song should be tagged with
 
     // Shared between the job and the worker.
     std::atomic<bool> terminated_{false};

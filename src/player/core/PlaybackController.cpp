@@ -1,13 +1,16 @@
 #include "player/core/PlaybackController.h"
 
 #include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
+#include "player/core/LrcTimedLyrics.h"
 #include "service/ConfigInfo.h"
 #include "service/WebHelpers.h"
+#include "tags/core/SongFormat.h"
 
 namespace {
 constexpr int kImagePaused = PlayListModel::kImagePaused, kImagePlaying = PlayListModel::kImagePlaying,
@@ -79,7 +82,7 @@ void PlaybackController::Play(SongId row) {
         return;
     }
     emit statusChanged(QStringLiteral("正在搜索歌词，请稍候..."));
-    pendingLookup_ = Lookup.Start(song->name.toStdString());
+    pendingLookup_ = Lookup.Start(song->name.toStdString(), path);
 }
 
 void PlaybackController::LyricsLookupFinished(quint64 id, const QString& lyricsPath) {
@@ -236,6 +239,17 @@ void PlaybackController::SaveLyrics() {
     if (lyricsPath.empty()) return;
     PlayList.SetLyrics(CurrentSong, QString::fromStdString(lyricsPath));
     WriteLrcAssociation(config_.SaveDir, songPath, lyricsPath);
+    if (SongFormatOfName(name) == SongFormat::Mp3) EmbedSavedLyrics(songPath);
+}
+
+void PlaybackController::EmbedSavedLyrics(const std::string& songPath) {
+    // Copying and rewriting the song is a worker's job; the answer comes back to the status bar.
+    QtConcurrent::run([songPath, lyrics = TimedLyricsOf(Lrc)] {
+        return EmbedLyrics(songPath, lyrics);
+    }).then(this, [this](const std::string& error) {
+        emit statusChanged(error.empty() ? QStringLiteral("歌词已嵌入歌曲。")
+                                         : QStringLiteral("歌词未能嵌入歌曲：") + QString::fromStdString(error));
+    });
 }
 
 void PlaybackController::AddArrivedSong(const QString& path) {

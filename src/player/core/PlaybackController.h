@@ -48,7 +48,8 @@ public:
     DeleteResult DeleteRow(SongId row, bool deleteFiles);
     // Deleting all rows but that song.
     void DeleteAll(bool deleteFiles);
-    // "保存并关联歌词": only the current song's own lyrics are saved and associated with it.
+    // "保存并关联歌词": only the current song's own lyrics are saved and associated with it, and
+    // an MP3 gets them in its tag as well (on a worker; the status bar tells how that went).
     void SaveLyrics();
     // A downloaded song (its full path) gets a row at the end of the list.
     void AddArrivedSong(const QString& path);
@@ -80,6 +81,7 @@ private:
     void StartPlayback(const std::string& lyricsPath, bool fetched);
     void StartLyrics(const std::string& lyricsPath);
     void ClearLyrics();
+    void EmbedSavedLyrics(const std::string& songPath);
     bool LyricsBelongToCurrentSong() const;
     void RemoveRow(SongId id);
     void StepTo(int index, bool forward);
