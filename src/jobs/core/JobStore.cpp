@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include "jobs/core/SongPartFile.h"
-#include "jobs/core/TDownSongThread.h"
 #include "jobs/core/TJobList.h"
 #include "platform/IniFile.h"
 #include "service/ConfigInfo.h"
