@@ -1,13 +1,14 @@
 // The download jobs in the main window: the job list and its messages, lv_down with its commands
 // and popup, job creation from the song lists, the delete dialog, and the tray's question.
 #include <QAction>
+#include <cstdio>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTreeWidget>
 
 #include "app/MainParts.h"
 #include "app/TFrm_Main.h"
-#include "jobs/core/SongPartFile.h"
+#include "jobs/core/JobStore.h"
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
 #include "jobs/core/TJobCreation.h"
@@ -39,8 +40,9 @@ void WireJobs(TFrm_Main& f, MainParts& p) {
     f.SetMessageHandler(WM_TRANSFER_DONE, [jobs](intptr_t slot, intptr_t) { jobs->OnTransferDone(slot); });
     f.SetMessageHandler(WM_ADDRESS_DONE, [jobs](intptr_t slot, intptr_t failed) { jobs->OnAddressDone(slot, failed); });
     QObject::connect(jobs, &TJobList::runningJobsChanged, &f, &TFrm_Main::SetRunningJobs);
-    // The program ends without waiting for its transfers: their part files go with it.
-    QObject::connect(&f, &TFrm_Main::Ended, jobs, [] { SongPartFile::RemoveAllAtExit(); });
+    // The program ends without waiting for its transfers: the jobs still to do are kept for the next
+    // start with their part files, every other part file goes.
+    QObject::connect(&f, &TFrm_Main::Ended, jobs, [jobs] { KeepJobsAtExit(*jobs, JobStorePath()); });
 
     QList<QIcon> stateImages;
     for (int index = 0; index < f.il3.Count(); ++index) stateImages << f.il3.Icon(index);
@@ -86,4 +88,24 @@ void WireJobs(TFrm_Main& f, MainParts& p) {
                          for (const SongListModel::Entry& e : songs) chosen.push_back({e.song, e.identity});
                          creation->AddJobs(chosen, fromSearch, rg->ItemIndex());
                      });
+}
+
+void RestoreKeptJobs(TFrm_Main& f, const StoredJobs& kept) {
+    f.Parts()->jobs->RestoreJobs(kept.jobs);
+    // From here the jobs live in the job list and are written again at the end. Emptied now, the
+    // file cannot bring back after a crash a job that has finished meanwhile (it would download
+    // a second copy); a file that cannot be emptied just keeps that risk.
+    if (!kept.jobs.empty() || kept.droppedJobs > 0 || kept.unreadable) {
+        try {
+            WriteJobStore(JobStorePath(), {});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "vorlo: %s\n", e.what());
+        }
+    }
+    QStringList notes;
+    if (!kept.jobs.empty()) notes << QStringLiteral("已恢复上次退出时的 %1 个任务").arg(kept.jobs.size());
+    if (kept.droppedJobs > 0 || kept.unreadable) notes << QStringLiteral("上次保存的任务有无法读取的部分，已忽略");
+    if (kept.droppedParts > 0)
+        notes << QStringLiteral("%1 个任务的已下载数据不可用，将重新下载").arg(kept.droppedParts);
+    if (!notes.isEmpty()) f.Form().stat1->SetPanelText(0, notes.join(QStringLiteral("，")));
 }

@@ -1,5 +1,6 @@
 #include "jobs/core/TJobList.h"
 
+#include "jobs/core/JobStore.h"
 #include "jobs/core/JobWorkerLink.h"
 #include "jobs/core/TDownSongThread.h"
 #include "jobs/core/TGetAddressThread.h"
@@ -31,6 +32,10 @@ TJobList::TJobList(const TConfigInfo& config, QObject* messageReceiver, QObject*
 
 TJobList::~TJobList() {
     link_->Detach();
+    StopTransfers();
+}
+
+void TJobList::StopTransfers() {
     for (auto& job : jobs_)
         if (job && job->Transfer) {
             job->Transfer->AbortRequest(true);
@@ -215,4 +220,53 @@ void TJobList::RemoveRow(TJob& job) {
 std::unique_ptr<TJob> TJobList::ReleaseSlot(int slot) {
     if (slot < 0 || slot >= static_cast<int>(jobs_.size())) return nullptr;
     return std::move(jobs_[static_cast<size_t>(slot)]);
+}
+
+std::vector<StoredJob> TJobList::JobsToKeep() const {
+    std::vector<StoredJob> kept;
+    for (int row = 0; row < rows_.rowCount(); ++row) {
+        const TJob* job = rows_.JobAt(row);
+        if (!job || job->DeleteRequested ||
+            (job->State != jsWaiting && job->State != jsRunning && job->State != jsPaused))
+            continue;
+        const TSongSearchInfo& entry = *job->Entry;
+        StoredJob stored;
+        stored.entry = std::make_shared<TSongSearchInfo>();
+        stored.entry->Title = entry.Title;
+        stored.entry->Singer = entry.Singer;
+        stored.entry->Type = entry.Type;
+        stored.entry->SearchUrl = entry.SearchUrl;
+        stored.entry->Addresses = entry.Addresses;
+        stored.entry->LocalPath = entry.LocalPath;
+        stored.entry->FileSize = entry.FileSize;
+        stored.typeText = job->Row.Text[jcType];
+        stored.fromSearch = job->FromSearch;
+        stored.paused = job->State == jsPaused;
+        stored.addressIndex = job->Transfer ? job->AddressIndex : job->ResumeAddressIndex;
+        stored.partPath = job->PartPath;
+        kept.push_back(std::move(stored));
+    }
+    return kept;
+}
+
+void TJobList::RestoreJobs(const std::vector<StoredJob>& stored) {
+    for (const StoredJob& kept : stored) {
+        TJob& job = NewJob(kept.entry, 0);  // from no list row
+        job.FromSearch = kept.fromSearch;
+        job.Row.Text = NewRowTexts(*kept.entry, kept.typeText);
+        job.Row.Shown = true;
+        rows_.AddRow(job);
+        if (kept.entry->Addresses.empty()) {
+            job.AddLog("恢复上次退出时的任务", jiInfo);
+            StartAddressLookup(job);
+            continue;
+        }
+        job.PartPath = kept.partPath;
+        job.ResumeAddressIndex = kept.addressIndex;
+        job.State = kept.paused ? jsPaused : jsWaiting;
+        job.PausedFromQueue = kept.paused;  // starting it puts it in the queue
+        job.AddLog(kept.paused ? "恢复上次退出时的任务（已暂停）" : "恢复上次退出时的任务，等待执行。",
+                   kept.paused ? jiPaused : jiQueued);
+    }
+    FillFreePlaces();
 }

@@ -17,6 +17,7 @@ constexpr int WM_TRANSFER_DONE = WM_USER + 101;  // WParam slot, LParam 0
 constexpr int WM_ADDRESS_DONE = WM_USER + 102;   // WParam slot, LParam 0 succeeded, 1 failed
 
 class JobWorkerLink;
+struct StoredJob;
 
 // The rg_type items, in their order: type text and SongType.
 struct JobFormat {
@@ -59,6 +60,15 @@ public:
     // up again, a search job starts from its address when a place is free and waits otherwise.
     // Its log goes on; files of its earlier attempts and songs it did not write stay as they are.
     void RestartJob(TJob& job);
+
+    // The jobs to keep for the next start: those waiting, running or paused, in the list's order.
+    std::vector<StoredJob> JobsToKeep() const;
+    // Brings jobs kept at the last end back, after the jobs there are, in their order: paused ones
+    // paused, the others waiting for a place (the free places are filled at once); a chart job
+    // caught before its addresses were known looks them up again.
+    void RestoreJobs(const std::vector<StoredJob>& stored);
+    // Every running transfer stops where it is and ends without a word to its job.
+    void StopTransfers();
 
     // For the jobs themselves.
     void SongArrived(const TJob& job);
