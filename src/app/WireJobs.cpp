@@ -1,7 +1,6 @@
 // The download jobs in the main window: the job list and its messages, lv_down with its commands
 // and popup, job creation from the song lists, the delete dialog, and the tray's question.
 #include <QAction>
-#include <cstdio>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTreeWidget>
@@ -92,16 +91,6 @@ void WireJobs(TFrm_Main& f, MainParts& p) {
 
 void RestoreKeptJobs(TFrm_Main& f, const StoredJobs& kept) {
     f.Parts()->jobs->RestoreJobs(kept.jobs);
-    // From here the jobs live in the job list and are written again at the end. Emptied now, the
-    // file cannot bring back after a crash a job that has finished meanwhile (it would download
-    // a second copy); a file that cannot be emptied just keeps that risk.
-    if (!kept.jobs.empty() || kept.droppedJobs > 0 || kept.unreadable) {
-        try {
-            WriteJobStore(JobStorePath(), {});
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "vorlo: %s\n", e.what());
-        }
-    }
     QStringList notes;
     if (!kept.jobs.empty()) notes << QStringLiteral("已恢复上次退出时的 %1 个任务").arg(kept.jobs.size());
     if (kept.droppedJobs > 0 || kept.unreadable) notes << QStringLiteral("上次保存的任务有无法读取的部分，已忽略");

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         });
     // The lock is ours, so no other copy is writing: part and temporary files are a crash's, or
     // those of the jobs kept at the last end.
-    const StoredJobs kept = ReadJobStore(JobStorePath(), ConfigInfo.SaveDir);
+    const StoredJobs kept = TakeJobStore(JobStorePath(), ConfigInfo.SaveDir);
     RemoveLeftoverFiles({ConfigInfo.SaveDir, AppDir(), ChartCacheFolder()}, kept.PartFiles());
     RestoreKeptJobs(*main, kept);
     main->show();

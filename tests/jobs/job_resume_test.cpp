@@ -41,7 +41,7 @@ protected:
 
     // The next start: the clean-up, then a new job list with the kept jobs back.
     StoredJobs Start() {
-        StoredJobs kept = ReadJobStore(StorePath(), ConfigInfo.SaveDir);
+        StoredJobs kept = TakeJobStore(StorePath(), ConfigInfo.SaveDir);
         RemoveLeftoverFiles({ConfigInfo.SaveDir}, kept.PartFiles());
         jobs = std::make_unique<TJobList>(ConfigInfo);
         jobs->RestoreJobs(kept.jobs);
@@ -100,6 +100,8 @@ TEST_P(AfterRestart, TheJobIsBackAndItsSongIsWhole) {
     const size_t requestsBefore = server.Requests().size();
     const StoredJobs stored = Start();
     ASSERT_EQ(stored.jobs.size(), 1u);
+    // Back in the list, the job is no longer in the file: a crash from here on cannot bring it back twice.
+    EXPECT_TRUE(ReadJobStore(StorePath(), ConfigInfo.SaveDir).jobs.empty());
     TJob* job = jobs->JobAt(0);
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->Row.Text[jcTitle], "Song");

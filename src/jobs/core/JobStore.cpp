@@ -163,6 +163,18 @@ void WriteJobStore(const std::string& path, const std::vector<StoredJob>& jobs) 
     doc.Save(path, FileAccess::OwnerOnly);
 }
 
+StoredJobs TakeJobStore(const std::string& path, const std::string& saveDir) {
+    StoredJobs kept = ReadJobStore(path, saveDir);
+    if (!kept.jobs.empty() || kept.droppedJobs > 0 || kept.unreadable) {
+        try {
+            WriteJobStore(path, {});
+        } catch (const IniWriteError& e) {
+            std::fprintf(stderr, "vorlo: %s\n", e.what());
+        }
+    }
+    return kept;
+}
+
 bool KeepJobsAtExit(TJobList& jobs, const std::string& path) {
     const std::vector<StoredJob> kept = jobs.JobsToKeep();
     bool written = true;

@@ -36,6 +36,10 @@ std::string JobStorePath();
 
 // A missing file gives no jobs.
 StoredJobs ReadJobStore(const std::string& path, const std::string& saveDir);
+// The start: reads the kept jobs and empties the file, for from then on they live in the job list
+// (written again at the end). So a crash cannot bring back a job that has finished since, which
+// would download a second copy. A file that cannot be emptied keeps that risk and is said on stderr.
+StoredJobs TakeJobStore(const std::string& path, const std::string& saveDir);
 // Throws IniWriteError when the file cannot be written.
 void WriteJobStore(const std::string& path, const std::vector<StoredJob>& jobs);
 
