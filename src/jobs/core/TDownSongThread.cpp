@@ -244,7 +244,8 @@ void TDownSongThread::DocBegin(int status, long long length) {
     } else {
         writeError_ = partFile_.Create(filePath_);
         if (!writeError_.empty()) return;  // the first chunk ends the request with it
-        Notify([file = filePath_, address = location_.empty() ? url_ : location_,  // the row keeps a redirect's
+        // The row keeps a redirect's address.
+        Notify([file = filePath_, address = location_.empty() ? url_ : location_,
                 sizeText = Format("%.2f MB", docSize_ / 1024.0 / 1024.0), size = static_cast<int32_t>(docSize_),
                 log = "开始从 " + url_ + " 下载..."](TJob& job) {
             job.SetRowText(jcFile, file);
