@@ -218,7 +218,8 @@ void BM_BatchDownloadAgainstCurl(benchmark::State& state) {
     static char name[] = "bench_jobs_batch_download";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    // Never destroyed: at exit it would go after the Qt statics it needs, and the program crashed there.
+    [[maybe_unused]] static auto* app = new QApplication(argc, argv);
 
     const Batch batch{static_cast<int>(state.range(0)), static_cast<size_t>(state.range(1))};
     for (auto _ : state) {

@@ -3,7 +3,7 @@
 #include <map>
 
 #ifdef VORLO_HAVE_LIBSECRET
-#include <libsecret/secret.h>
+#include "app/SecretStoreLibrary.h"
 #endif
 
 namespace SecretStore {
@@ -38,28 +38,34 @@ const SecretSchema* ProxySchema() {
 }
 
 bool ServiceStore(const std::string& file, const std::string& password) {
+    const SecretStoreLibrary* secret = LoadSecretStoreLibrary();
+    if (!secret) return false;
     GError* error = nullptr;
     const gboolean stored =
-        secret_password_store_sync(ProxySchema(), SECRET_COLLECTION_DEFAULT, "Vorlo proxy password", password.c_str(),
-                                   nullptr, &error, "settings-file", file.c_str(), nullptr);
-    if (error) g_error_free(error);
+        secret->password_store_sync(ProxySchema(), SECRET_COLLECTION_DEFAULT, "Vorlo proxy password", password.c_str(),
+                                    nullptr, &error, "settings-file", file.c_str(), nullptr);
+    if (error) secret->error_free(error);
     return stored && !error;
 }
 
 bool ServiceLookup(const std::string& file, std::string& password) {
+    const SecretStoreLibrary* secret = LoadSecretStoreLibrary();
+    if (!secret) return false;
     GError* error = nullptr;
-    gchar* found = secret_password_lookup_sync(ProxySchema(), nullptr, &error, "settings-file", file.c_str(), nullptr);
-    if (error) g_error_free(error);
+    gchar* found = secret->password_lookup_sync(ProxySchema(), nullptr, &error, "settings-file", file.c_str(), nullptr);
+    if (error) secret->error_free(error);
     if (!found) return false;
     password = found;
-    secret_password_free(found);
+    secret->password_free(found);
     return true;
 }
 
 void ServiceForget(const std::string& file) {
+    const SecretStoreLibrary* secret = LoadSecretStoreLibrary();
+    if (!secret) return;
     GError* error = nullptr;
-    secret_password_clear_sync(ProxySchema(), nullptr, &error, "settings-file", file.c_str(), nullptr);
-    if (error) g_error_free(error);
+    secret->password_clear_sync(ProxySchema(), nullptr, &error, "settings-file", file.c_str(), nullptr);
+    if (error) secret->error_free(error);
 }
 #else
 bool ServiceStore(const std::string&, const std::string&) {

@@ -20,6 +20,7 @@ QString Text(const std::string& s) {
 TDownList::TDownList(TJobList* jobs, QTreeView* lv_down, QPlainTextEdit* mmo1, TFrm_del* frm_del, QObject* parent)
     : QObject(parent), jobs_(jobs), rows_(jobs->Rows()), lv_down_(lv_down), mmo1_(mmo1), frm_del_(frm_del) {
     lv_down_->setModel(rows_);
+    lv_down_->setUniformRowHeights(true);  // one line a row: heights are not asked of every row at each layout
     connect(rows_, &JobListModel::LogLineAdded, this, &TDownList::LogLineAdded);
     connect(rows_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { RowsLeaving(first, last); });

@@ -1,5 +1,6 @@
 #include "jobs/core/TDownSongThread.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -123,6 +124,21 @@ void TDownSongThread::Step(const std::function<void(TJob&)>& fn) {
     });
 }
 
+void TDownSongThread::Notify(std::function<void(TJob&)> fn) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (Terminated() || !app) return;
+    // Posted to the application object, as Step's are, so both come in the order they were sent.
+    QMetaObject::invokeMethod(
+        app,
+        [self = shared_from_this(), fn = std::move(fn)] {
+            if (self->Terminated()) return;
+            TJobList* list = self->link_->List();
+            TJob* job = list ? list->JobAt(self->slot_) : nullptr;
+            if (job && job->Transfer == self) fn(*job);
+        },
+        Qt::QueuedConnection);
+}
+
 void TDownSongThread::Execute(const SyncFn& synchronize) {
     if (Terminated()) return;
     synchronize_ = synchronize;
@@ -184,7 +200,7 @@ void TDownSongThread::RunRequest() {
     HttpClient client;
     client.onRedirect = [this](const std::string& location) {
         location_ = location;
-        Step([&](TJob& job) {
+        Notify([location](TJob& job) {
             job.AddLog("下载地址重定向到：" + location, jiInfo);
             job.SetRowText(jcAddress, location);
         });
@@ -281,15 +297,17 @@ void TDownSongThread::DocBegin(int status, long long length) {
     } else {
         if (partFile_.Path().empty()) writeError_ = partFile_.Create(filePath_);
         if (!writeError_.empty()) return;  // the first chunk ends the request with it
-        const std::string sizeText = Format("%.2f MB", docSize_ / 1024.0 / 1024.0);
-        Step([&](TJob& job) {
-            job.SetRowText(jcFile, filePath_);
-            job.SetRowText(jcAddress, location_.empty() ? url_ : location_);  // the row keeps a redirect's address
+        // The row keeps a redirect's address.
+        Notify([file = filePath_, address = location_.empty() ? url_ : location_,
+                sizeText = Format("%.2f MB", docSize_ / 1024.0 / 1024.0), size = static_cast<int32_t>(docSize_),
+                log = "开始从 " + url_ + " 下载...", part = partFile_.Path(), position = position_](TJob& job) {
+            job.SetRowText(jcFile, file);
+            job.SetRowText(jcAddress, address);
             job.SetRowText(jcSize, sizeText);
-            job.Entry->FileSize = static_cast<int32_t>(docSize_);
-            job.PartPath = partFile_.Path();
-            job.AddLog("开始从 " + url_ + " 下载...", jiInfo);
-            if (position_ > 0) job.AddLog("从第 " + std::to_string(position_) + " 字节继续下载", jiInfo);
+            job.Entry->FileSize = size;
+            job.PartPath = part;
+            job.AddLog(log, jiInfo);
+            if (position > 0) job.AddLog("从第 " + std::to_string(position) + " 字节继续下载", jiInfo);
         });
     }
 }
@@ -313,8 +331,8 @@ bool TDownSongThread::DocData(const char* data, size_t size) {
     progressPending_ = true;
 
     if (slowCount_ >= kSlowSamplesToSkip) {
-        Step([&](TJob& job) {
-            ShowProgressTexts(job);
+        Notify([texts = TakeProgressTexts()](TJob& job) {
+            ShowProgressTexts(job, texts);
             job.AddLog("下载速度低于定义的最小速度", jiInfo);
         });
         SkipAddress(QString::asprintf("下载速度连续 %d  次低于定义的最小速度", kSlowSamplesToSkip).toStdString());
@@ -322,7 +340,7 @@ bool TDownSongThread::DocData(const char* data, size_t size) {
     }
     if (lastDataTime_ - lastShownTime_ >= kProgressStepInterval) {
         lastShownTime_ = lastDataTime_;
-        Step([&](TJob& job) { ShowProgressTexts(job); });
+        Notify([texts = TakeProgressTexts()](TJob& job) { ShowProgressTexts(job, texts); });
     }
     return true;
 }
@@ -331,10 +349,14 @@ std::string SpeedText(double bytesPerSecond) {
     return Format("%.1f KB/s", bytesPerSecond / 1024);
 }
 
-void TDownSongThread::ShowProgressTexts(TJob& job) {
-    job.SetRowText(jcProgress,
-                   Format("%.1f", static_cast<double>(position_) / static_cast<double>(docSize_) * 100) + " %");
-    // A paused job shows no speed; a step already on its way when the pause came must not bring it back.
-    if (job.State != jsPaused) job.SetRowText(jcSpeed, SpeedText(speed_));
+TDownSongThread::ProgressTexts TDownSongThread::TakeProgressTexts() {
     progressPending_ = false;
+    return {Format("%.1f", static_cast<double>(position_) / static_cast<double>(docSize_) * 100) + " %",
+            SpeedText(speed_)};
+}
+
+void TDownSongThread::ShowProgressTexts(TJob& job, const ProgressTexts& texts) {
+    job.SetRowText(jcProgress, texts.progress);
+    // A paused job shows no speed; a step already on its way when the pause came must not bring it back.
+    if (job.State != jsPaused) job.SetRowText(jcSpeed, texts.speed);
 }

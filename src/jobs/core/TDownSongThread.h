@@ -67,11 +67,18 @@ public:
 private:
     using Clock = JobClock;
     // Runs fn on the main thread with this transfer's job, unless the transfer was told to
-    // terminate or the job (or the job list) is gone.
+    // terminate or the job (or the job list) is gone. Step waits for it; Notify does not, so a
+    // busy window never holds the transfer up. Both keep their order: a step posted first runs first.
     void Step(const std::function<void(TJob&)>& fn);
+    void Notify(std::function<void(TJob&)> fn);
     void DocBegin(int status, long long length);
     bool DocData(const char* data, size_t size);
-    void ShowProgressTexts(TJob& job);
+    // The progress texts as they stand now, for the row; formatted here, not on the main thread.
+    struct ProgressTexts {
+        std::string progress, speed;
+    };
+    ProgressTexts TakeProgressTexts();
+    static void ShowProgressTexts(TJob& job, const ProgressTexts& texts);
     void RunRequest();
     void OpenResumePart();
     // For a request that asked for the rest: true when the answer is dropped for a new request from
