@@ -143,7 +143,20 @@ struct Run {
     double windowThreadCpu = 0;
 };
 
+// The window's job list and log, made and painted once as the program's are: a run pays for its
+// rows, not for a new view.
+struct JobViews {
+    QTreeView lv_down;
+    QPlainTextEdit mmo1;
+    JobViews() {
+        lv_down.resize(900, 400);
+        lv_down.show();
+        QCoreApplication::processEvents();
+    }
+};
+
 Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string& saveDir, int& maxRunning) {
+    static auto* views = new JobViews;  // never destroyed, like the application
     ConfigInfo = TConfigInfo{};
     ConfigInfo.SaveDir = saveDir;
     ConfigInfo.MaxJob = kMaxJob;
@@ -156,11 +169,7 @@ Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string
     const auto start = std::chrono::steady_clock::now();
     {
         TJobList jobs(ConfigInfo);
-        QTreeView lv_down;
-        lv_down.resize(900, 400);
-        lv_down.show();
-        QPlainTextEdit mmo1;
-        TDownList list(&jobs, &lv_down, &mmo1, nullptr);
+        TDownList list(&jobs, &views->lv_down, &views->mmo1, nullptr);
         int done = 0;
         QObject::connect(&jobs, &TJobList::songArrived, [&] { ++done; });
         std::string refusal;
