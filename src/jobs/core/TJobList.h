@@ -68,6 +68,10 @@ public:
     std::unique_ptr<TJob> ReleaseSlot(int slot);
     const std::shared_ptr<JobWorkerLink>& Link() const { return link_; }
 
+signals:
+    // A job ran to its end, with its song saved or not (not when it was deleted).
+    void jobEnded(const QString& title, bool completed);
+
 protected:
     bool event(QEvent* e) override;
 
