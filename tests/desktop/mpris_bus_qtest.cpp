@@ -68,7 +68,7 @@ QDBusMessage CallAndWait(const QDBusConnection& bus, const QString& interface, c
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, interface, method);
     call.setArguments(args);
     QDBusPendingCall pending = bus.asyncCall(call, 10000);
-    QTest::qWaitFor([&] { return pending.isFinished(); }, 15000);
+    static_cast<void>(QTest::qWaitFor([&] { return pending.isFinished(); }, 15000));  // unfinished: an invalid reply
     return pending.reply();
 }
 
@@ -189,6 +189,10 @@ private slots:
         // The position is read on demand and never announced.
         QTRY_VERIFY(Property("Position").toLongLong() > 0);
         QVERIFY(!watch.Announced("Position"));
+        // While the song just plays on, nothing is announced again: each change is told once.
+        const qsizetype told = watch.changes.size();
+        QTest::qWait(300);
+        QCOMPARE(watch.changes.size(), told);
 
         CallPlayer("PlayPause");
         QTRY_COMPARE(Status(), QStringLiteral("Paused"));
