@@ -2,8 +2,6 @@
 // what the program sends; without the service, with a service that fails, or without a bus the
 // note comes back unanswered (the program then shows its tray balloon).
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusError>
 #include <QDBusMessage>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,35 +9,8 @@
 #include <memory>
 
 #include "desktop/core/DesktopNotifier.h"
+#include "support/FakeNotifications.h"
 #include "support/PrivateSessionBus.h"
-
-namespace {
-const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
-
-// A notification service that keeps each note, or refuses every one.
-class FakeNotifications : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    bool refuse = false;
-    struct Note {
-        QString appName, summary, body;
-        QVariantMap hints;
-    };
-    QList<Note> notes;
-
-public slots:
-    uint Notify(const QString& appName, uint, const QString&, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap& hints, int) {
-        if (refuse) {
-            sendErrorReply(QDBusError::Failed, QStringLiteral("no notes today"));
-            return 0;
-        }
-        notes << Note{appName, summary, body, hints};
-        return static_cast<uint>(notes.size());
-    }
-};
-}  // namespace
 
 class NotifierTest : public QObject {
     Q_OBJECT
@@ -59,10 +30,7 @@ private slots:
 
     void aServiceTakesTheNote() {
         FakeNotifications service;
-        QDBusConnection serviceBus = bus_->Connect(QStringLiteral("service"));
-        QVERIFY(serviceBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                                          QDBusConnection::ExportAllSlots));
-        QVERIFY(serviceBus.registerService(kNotifications));
+        QVERIFY(service.Serve(bus_->Connect(QStringLiteral("service"))));
 
         DesktopNotifier notifier;
         notifier.SetBus(bus_->Connect(QStringLiteral("program")));
@@ -88,10 +56,7 @@ private slots:
         FakeNotifications service;
         service.refuse = true;
         if (setting == "refusing") {
-            QDBusConnection serviceBus = bus_->Connect(QStringLiteral("service"));
-            QVERIFY(serviceBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service,
-                                              QDBusConnection::ExportAllSlots));
-            QVERIFY(serviceBus.registerService(kNotifications));
+            QVERIFY(service.Serve(bus_->Connect(QStringLiteral("service"))));
         }
         DesktopNotifier notifier;
         if (setting != "no bus") notifier.SetBus(bus_->Connect(QStringLiteral("program")));

@@ -1,7 +1,6 @@
 // The program's window on a private session bus, made the way the program makes it: the desktop's
 // media controls reach the window (raise, the exit question, the loop button), and a job that ends
 // while the window is out of sight is told by a notification service, here a fake that records it.
-#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
@@ -10,6 +9,7 @@
 
 #include "E2eWindow.h"
 #include "service/SiteRules.h"
+#include "support/FakeNotifications.h"
 #include "support/FixtureHttpServer.h"
 #include "support/PrivateSessionBus.h"
 #include "support/TempFolder.h"
@@ -18,20 +18,6 @@
 namespace {
 const QString kService = QStringLiteral("org.mpris.MediaPlayer2.vorlo");
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
-
-// A notification service that keeps each note's summary and body.
-class FakeNotifications : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-public:
-    QStringList notes;
-public slots:
-    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body, const QStringList&,
-                const QVariantMap&, int) {
-        notes << summary + "|" + body;
-        return static_cast<uint>(notes.size());
-    }
-};
 }  // namespace
 
 class E2eDesktopTest : public QObject {
@@ -109,10 +95,7 @@ private slots:
 
     void aJobEndingOutOfSightIsNotified() {
         FakeNotifications notifications;
-        QDBusConnection serviceBus = bus->Connect(QStringLiteral("service"));
-        QVERIFY(serviceBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
-                                          QDBusConnection::ExportAllSlots));
-        QVERIFY(serviceBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        QVERIFY(notifications.Serve(bus->Connect(QStringLiteral("service"))));
         TJobList* jobs = f->Parts()->jobs.get();
 
         // In sight, the job list tells it.
@@ -125,8 +108,9 @@ private slots:
         emit jobs->jobEnded(QStringLiteral("二"), true);
         emit jobs->jobEnded(QStringLiteral("三"), false);
         QTRY_COMPARE(notifications.notes.size(), 2);
-        QCOMPARE(notifications.notes[0], QStringLiteral("Vorlo音乐批量下载|二：下载完成。"));
-        QCOMPARE(notifications.notes[1], QStringLiteral("Vorlo音乐批量下载|三：下载失败。"));
+        QCOMPARE(notifications.notes[0].summary, QStringLiteral("Vorlo音乐批量下载"));
+        QCOMPARE(notifications.notes[0].body, QStringLiteral("二：下载完成。"));
+        QCOMPARE(notifications.notes[1].body, QStringLiteral("三：下载失败。"));
         f->show();
     }
 };
