@@ -155,14 +155,14 @@ Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string
     const double threadBefore = ThreadCpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     {
-        TJobList jobs;
+        TJobList jobs(ConfigInfo);
         QTreeView lv_down;
         lv_down.resize(900, 400);
         lv_down.show();
         QPlainTextEdit mmo1;
         TDownList list(&jobs, &lv_down, &mmo1, nullptr);
         int done = 0;
-        jobs.appendPlayListRow = [&](const std::string&, const std::string&) { ++done; };
+        QObject::connect(&jobs, &TJobList::songArrived, [&] { ++done; });
         std::string refusal;
         for (int i = 0; i < batch.songs; ++i) {
             auto row = std::make_shared<TSongSearchInfo>();

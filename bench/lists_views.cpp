@@ -69,7 +69,7 @@ struct Stage {
 void BM_ChartClickToRows(benchmark::State& state) {
     const bool fromMemory = state.range(0) != 0;
     SongListModel shown(SongListModel::Kind::Chart);
-    ChartController charts(&shown);
+    ChartController charts(&shown, ConfigInfo);
     Stage stage(&shown);
     TSongSInfo songs;
     for (int i = 0; i < 500; ++i) {
@@ -93,7 +93,7 @@ BENCHMARK(BM_ChartClickToRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_BigChartToRows(benchmark::State& state) {
     constexpr int kSongs = 100000;
     SongListModel shown(SongListModel::Kind::Chart);
-    ChartController charts(&shown);
+    ChartController charts(&shown, ConfigInfo);
     Stage stage(&shown);
     stage.server.Route("/big.html", FixtureResponse::Text(CompactChartPage(kSongs)));
     for (auto _ : state) {

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools libqt6opengl6-dev
   qt6-webengine-dev qt6-translations-l10n
-  libcurl4-openssl-dev libpcre2-dev libmpv-dev libasound2-dev libsecret-1-dev
+  libcurl4-openssl-dev libpcre2-dev libmpv-dev libasound2-dev libsecret-1-dev libtag1-dev
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei

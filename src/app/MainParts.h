@@ -8,7 +8,7 @@
 #include "desktop/core/MprisBridge.h"
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
-#include "jobs/TJobCreation.h"
+#include "jobs/core/TJobCreation.h"
 #include "jobs/core/TJobList.h"
 #include "lists/TChartPart.h"
 #include "lists/TSearchPart.h"

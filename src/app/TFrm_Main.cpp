@@ -457,8 +457,7 @@ std::vector<QSplitter*> TFrm_Main::Splitters() const {
 
 bool TFrm_Main::FormCloseQuery() {
     QString question = QStringLiteral("你确定要退出吗？");
-    const int running = runningJobCount ? runningJobCount() : 0;
-    if (running > 0) question += QStringLiteral("（有 %1 个任务正在下载）").arg(running);
+    if (runningJobs_ > 0) question += QStringLiteral("（有 %1 个任务正在下载）").arg(runningJobs_);
     return Dialogs::Confirm(this, question);
 }
 
@@ -528,7 +527,7 @@ void TFrm_Main::FormSysCommand(int command) {
     // Without a tray there would be no icon to bring the window back (and a second start is
     // refused): the window then stays minimised on the task bar. A tray that appears later is used.
     if (!(trayAvailable ? trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable())) return;
-    if (runningJobCount && runningJobCount() > 0) {
+    if (runningJobs_ > 0) {
         trayCycle.start();
     } else {
         trayPicture_ = 3;

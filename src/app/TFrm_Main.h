@@ -81,9 +81,6 @@ public:
     // Shows the settings wizard modally for AppDir(); true when it was finished and saved
     // (also used by Act_Opt). Filled with the settings wizard TFrm_Wiz at construction.
     std::function<bool()> showWizard;
-    // How many downloads run (RunningJobs): told in the exit question; while any run, the tray
-    // icon animates on minimize. Empty: none.
-    std::function<int()> runningJobCount;
     // Minimize: whether the desktop has a system tray now; empty: QSystemTrayIcon's answer.
     // Without one the window minimises to the task bar.
     std::function<bool()> trayAvailable;
@@ -93,6 +90,9 @@ public:
     std::function<bool(const QUrl&)> openUrl;
 
     // ---- Handlers of the shell.
+    // How many downloads run (the job list's RunningJobs): told in the exit question; while any
+    // run, the tray icon animates on minimize.
+    void SetRunningJobs(int running) { runningJobs_ = running; }
     void FormCreate();
     void FormActivate();
     void tmr1Timer();
@@ -175,6 +175,7 @@ private:
     bool firstActivation_ = false;
     bool closing_ = false;
     bool endingSession_ = false;
+    int runningJobs_ = 0;
     int trayPicture_ = 0;
 };
 

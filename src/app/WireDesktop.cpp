@@ -27,7 +27,7 @@ QString JobEndedText(const QString& title, bool completed) {
 void WireDesktop(TFrm_Main& f, MainParts& p) {
     const Ui::TFrm_Main& ui = f.Form();
     TPlayerPart* player = p.player.get();
-    p.mpris = std::make_unique<MprisBridge>(player->Core);
+    p.mpris = std::make_unique<MprisBridge>(player->Core, ConfigInfo);
     MprisBridge* mpris = p.mpris.get();
 
     QObject::connect(mpris, &MprisBridge::raiseRequested, &f, [&f] { f.S4Click(); });

@@ -7,10 +7,10 @@
 
 #include "app/MainParts.h"
 #include "app/TFrm_Main.h"
-#include "jobs/core/SongPartFile.h"
+#include "jobs/core/JobStore.h"
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
-#include "jobs/TJobCreation.h"
+#include "jobs/core/TJobCreation.h"
 #include "jobs/core/TJobList.h"
 #include "lists/TSearchPart.h"
 #include "ui_TFrm_Main.h"
@@ -34,13 +34,14 @@ QAction* PopupItem(QMenu* menu, QAction* action, const char* name) {
 
 void WireJobs(TFrm_Main& f, MainParts& p) {
     const Ui::TFrm_Main* ui = &f.Form();
-    p.jobs = std::make_unique<TJobList>(&f);
+    p.jobs = std::make_unique<TJobList>(ConfigInfo, &f);
     TJobList* jobs = p.jobs.get();
     f.SetMessageHandler(WM_TRANSFER_DONE, [jobs](intptr_t slot, intptr_t) { jobs->OnTransferDone(slot); });
     f.SetMessageHandler(WM_ADDRESS_DONE, [jobs](intptr_t slot, intptr_t failed) { jobs->OnAddressDone(slot, failed); });
-    f.runningJobCount = [jobs] { return static_cast<int>(jobs->RunningJobs); };
-    // The program ends without waiting for its transfers: their part files go with it.
-    QObject::connect(&f, &TFrm_Main::Ended, jobs, [] { SongPartFile::RemoveAllAtExit(); });
+    QObject::connect(jobs, &TJobList::runningJobsChanged, &f, &TFrm_Main::SetRunningJobs);
+    // The program ends without waiting for its transfers: the jobs still to do are kept for the next
+    // start with their part files, every other part file goes.
+    QObject::connect(&f, &TFrm_Main::Ended, jobs, [jobs] { KeepJobsAtExit(*jobs, JobStorePath()); });
 
     QList<QIcon> stateImages;
     for (int index = 0; index < f.il3.Count(); ++index) stateImages << f.il3.Icon(index);
@@ -86,4 +87,14 @@ void WireJobs(TFrm_Main& f, MainParts& p) {
                          for (const SongListModel::Entry& e : songs) chosen.push_back({e.song, e.identity});
                          creation->AddJobs(chosen, fromSearch, rg->ItemIndex());
                      });
+}
+
+void RestoreKeptJobs(TFrm_Main& f, const StoredJobs& kept) {
+    f.Parts()->jobs->RestoreJobs(kept.jobs);
+    QStringList notes;
+    if (!kept.jobs.empty()) notes << QStringLiteral("已恢复上次退出时的 %1 个任务").arg(kept.jobs.size());
+    if (kept.droppedJobs > 0 || kept.unreadable) notes << QStringLiteral("上次保存的任务有无法读取的部分，已忽略");
+    if (kept.droppedParts > 0)
+        notes << QStringLiteral("%1 个任务的已下载数据不可用，将重新下载").arg(kept.droppedParts);
+    if (!notes.isEmpty()) f.Form().stat1->SetPanelText(0, notes.join(QStringLiteral("，")));
 }

@@ -52,7 +52,7 @@ void WireLists(TFrm_Main& f, MainParts& p) {
     QObject::connect(f.pm_down, &QMenu::aboutToHide, f.Form().Act_RefreshTop,
                      [&f] { f.Form().Act_RefreshTop->setVisible(true); });
 
-    p.charts = std::make_unique<ChartController>(f.chartSongs);
+    p.charts = std::make_unique<ChartController>(f.chartSongs, ConfigInfo);
     ChartController* charts = p.charts.get();
     QObject::connect(charts, &ChartController::statusChanged, charts, setStatus);
     TChartWidgets cw;

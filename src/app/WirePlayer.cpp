@@ -36,7 +36,7 @@ void WirePlayer(TFrm_Main& f, MainParts& p) {
         if (!dialog->Execute()) return TDeleteChoice{};
         return TDeleteChoice{dialog->Confirmed, dialog->DeleteFiles};
     };
-    p.player = std::make_unique<TPlayerPart>(w, confirmDelete);
+    p.player = std::make_unique<TPlayerPart>(w, ConfigInfo, confirmDelete);
     TPlayerPart* player = p.player.get();
     QObject::connect(&player->Core, &PlaybackController::statusChanged, f.Form().stat1,
                      [&f](const QString& text) { f.Form().stat1->SetPanelText(0, text); });
@@ -70,8 +70,8 @@ void WirePlayer(TFrm_Main& f, MainParts& p) {
         f.Form().tbar1, f.Form().btn_sd, [&f](int index) { return f.il1.Icon(index); }, &f, player);
     QObject::connect(&f, &TFrm_Main::volumeReadDue, volume, Guard(&f, [volume] { volume->ReadLineVolume(); }));
 
-    TDownList* downloads = p.downloads.get();
-    QObject::connect(downloads, &TDownList::songArrived, &player->Core, &PlaybackController::AddArrivedSong);
-    QObject::connect(downloads, &TDownList::arrivedSongToPlay, player,
+    TJobList* jobs = p.jobs.get();
+    QObject::connect(jobs, &TJobList::songArrived, &player->Core, &PlaybackController::AddArrivedSong);
+    QObject::connect(jobs, &TJobList::arrivedSongToPlay, player,
                      Guard(&f, [player](const QString& path) { player->Core.PlayArrivedSong(path); }));
 }

@@ -3,6 +3,7 @@
 #include <memory>
 
 class TFrm_Main;
+struct StoredJobs;
 
 // Creates each subsystem's core and view with the window's widgets, connects them with each other
 // and with the window, and hands them to the window (TFrm_Main::Parts). One line per subsystem,
@@ -16,3 +17,7 @@ void CreateDialogs(TFrm_Main& f);
 // The permanent windows in their order: the main window (built, wired, FormCreate run), then the
 // dialogs.
 std::unique_ptr<TFrm_Main> CreatePermanentWindows();
+
+// Brings the jobs kept at the last end back into the job list and says in the status bar how many
+// came back and whether some could not.
+void RestoreKeptJobs(TFrm_Main& f, const StoredJobs& kept);

@@ -12,6 +12,8 @@
 #include "app/SessionEnd.h"
 #include "app/TFrm_Main.h"
 #include "app/Wiring.h"
+#include "app/MainParts.h"
+#include "jobs/core/JobStore.h"
 #include "lists/core/ChartCache.h"
 #include "service/ConfigInfo.h"
 #include "service/LeftoverFiles.h"
@@ -41,12 +43,16 @@ int main(int argc, char** argv) {
         [&main] {
             try {
                 main->SaveConfig();
+                WriteJobStore(JobStorePath(), main->Parts()->jobs->JobsToKeep());
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "vorlo: %s\n", e.what());
             }
         });
-    // The lock is ours, so no other copy is writing: part and temporary files are a crash's.
-    RemoveLeftoverFiles({ConfigInfo.SaveDir, AppDir(), ChartCacheFolder()});
+    // The lock is ours, so no other copy is writing: part and temporary files are a crash's, or
+    // those of the jobs kept at the last end.
+    const StoredJobs kept = TakeJobStore(JobStorePath(), ConfigInfo.SaveDir);
+    RemoveLeftoverFiles({ConfigInfo.SaveDir, AppDir(), ChartCacheFolder()}, kept.PartFiles());
+    RestoreKeptJobs(*main, kept);
     main->show();
     const int rc = app.exec();
 

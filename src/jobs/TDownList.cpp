@@ -23,15 +23,6 @@ TDownList::TDownList(TJobList* jobs, QTreeView* lv_down, QPlainTextEdit* mmo1, T
     connect(rows_, &JobListModel::LogLineAdded, this, &TDownList::LogLineAdded);
     connect(rows_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { RowsLeaving(first, last); });
-    jobs_->appendPlayListRow = [this](const std::string& name, const std::string& folder) {
-        AppendPlayListRow(name, folder);
-    };
-    jobs_->playAfterDownload = [this] { PlayAfterDownload(); };
-}
-
-TDownList::~TDownList() {
-    jobs_->appendPlayListRow = nullptr;
-    jobs_->playAfterDownload = nullptr;
 }
 
 int TDownList::SelectedRow() const {
@@ -125,14 +116,4 @@ void TDownList::lv_downSelectItem(const QModelIndex& row, bool selected) {
     mmo1_->setPlainText(lines.join('\n'));
     ScrollLogToEnd();
     mmo1_->setUpdatesEnabled(true);
-}
-
-void TDownList::AppendPlayListRow(const std::string& fileName, const std::string& folder) {
-    arrivedPath_ = Text(folder + fileName);
-    emit songArrived(arrivedPath_);
-}
-
-void TDownList::PlayAfterDownload() {
-    const QString arrived = std::exchange(arrivedPath_, QString());
-    if (!arrived.isEmpty()) emit arrivedSongToPlay(arrived);
 }

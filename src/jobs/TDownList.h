@@ -2,9 +2,8 @@
 // The job list on screen: lv_down shows the job list's rows, mmo1 the selected job's log (following
 // it line by line while it runs, cleared when the job leaves the list), and the user's commands on
 // jobs (start, pause, skip, delete, delete all, the popup) act on the selected row's job. A finished
-// job's song is handed on by its path, for the play list to add and maybe play.
+// job's song reaches the play list from the job list itself (TJobList::songArrived).
 #include <QObject>
-#include <functional>
 
 #include "jobs/core/TJobList.h"
 
@@ -18,7 +17,6 @@ class TDownList : public QObject {
     Q_OBJECT
 public:
     TDownList(TJobList* jobs, QTreeView* lv_down, QPlainTextEdit* mmo1, TFrm_del* frm_del, QObject* parent = nullptr);
-    ~TDownList() override;
 
     // The delete dialog, made after the window; without one nothing is ever confirmed.
     void SetDeleteDialog(TFrm_del* frm_del) { frm_del_ = frm_del; }
@@ -33,16 +31,8 @@ public:
     void pm_jobPopup(QAction* P5, QAction* P6, QAction* K2, QAction* D5);
     // The selected row's job log goes to mmo1 and follows it from then on.
     void lv_downSelectItem(const QModelIndex& row, bool selected);
-    void PlayAfterDownload();
-
-signals:
-    // A finished job's song file (its full path) for the play list.
-    void songArrived(const QString& path);
-    // Auto-play asks for the song that arrived just before, unless something plays.
-    void arrivedSongToPlay(const QString& path);
 
 private:
-    void AppendPlayListRow(const std::string& fileName, const std::string& folder);
     void LogLineAdded(const TJob* job);
     void RowsLeaving(int first, int last);
     void DeleteRow(int row);
@@ -56,5 +46,4 @@ private:
     QPlainTextEdit* mmo1_;
     TFrm_del* frm_del_;
     const TJob* loggedJob_ = nullptr;  // the job whose log mmo1 shows
-    QString arrivedPath_;              // the song that arrived last, until auto-play asks for it
 };

@@ -47,19 +47,23 @@ bool IsAtomicWriteTemporaryName(std::string_view name) {
     return dash != std::string_view::npos && AllDigits(number.substr(0, dash)) && AllDigits(number.substr(dash + 1));
 }
 
+int CreateTemporaryBeside(const std::string& path, std::string& temp, unsigned mode) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
+        temp = TemporaryNameFor(path);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd < 0 && errno != EEXIST) return -1;
+    }
+    return fd;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
     // The rename would go through a read-only file as if it were not there.
     struct stat target {};
     if (::stat(path.c_str(), &target) == 0 && (::access(path.c_str(), W_OK) != 0 || (target.st_mode & 0222) == 0))
         return false;
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 10 && fd < 0; ++attempt) {
-        temp = TemporaryNameFor(path);
-        const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;  // umask applies
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
+    const int fd = CreateTemporaryBeside(path, temp, access == FileAccess::OwnerOnly ? 0600 : 0666);
     if (fd < 0) return false;
 
     struct stat existing {};

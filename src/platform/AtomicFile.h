@@ -15,6 +15,10 @@ enum class FileAccess { Keep, OwnerOnly };
 // for root too) is not replaced.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access = FileAccess::Keep);
 
+// Creates a new file (O_EXCL, write-only, `mode` less the umask) beside `path` under this writer's
+// temporary name; its descriptor with `temp` set to its path, or -1 with errno set.
+int CreateTemporaryBeside(const std::string& path, std::string& temp, unsigned mode);
+
 // Whether a file name (no folder) has the form of this writer's temporary files, ".NAME.tmpPID-N":
 // what a crash between the write and the rename leaves behind.
 bool IsAtomicWriteTemporaryName(std::string_view name);

@@ -89,6 +89,7 @@ struct Exchange {
     int status = 0;
     std::string reason;
     long long length = -1;
+    std::string contentRange;
     bool hasLocation = false;
     bool isRedirect = false;   // known once the headers are complete
     bool refusedData = false;  // onData returned false
@@ -109,12 +110,15 @@ size_t OnHeader(char* line, size_t, size_t size, void* user) {
             p ? static_cast<const char*>(std::memchr(p + 1, ' ', static_cast<size_t>(end - p - 1))) : nullptr;
         x.reason = r ? TrimLine(r + 1, end) : std::string();
         x.length = -1;
+        x.contentRange.clear();
         x.hasLocation = false;
     } else if (StartsWithNoCase(line, size, "content-length:")) {
         const std::string value = TrimLine(line + 15, line + size);
         char* endp = nullptr;
         const long long n = std::strtoll(value.c_str(), &endp, 10);
         x.length = (endp && *endp == '\0' && !value.empty() && n >= 0) ? n : -1;
+    } else if (StartsWithNoCase(line, size, "content-range:")) {
+        x.contentRange = TrimLine(line + 14, line + size);
     } else if (StartsWithNoCase(line, size, "location:")) {
         x.hasLocation = !TrimLine(line + 9, line + size).empty();
     } else if (TrimLine(line, line + size).empty()) {
@@ -127,6 +131,7 @@ size_t OnHeader(char* line, size_t, size_t size, void* user) {
             long long reserve = std::min(x.length, kMaxReserveBytes);
             if (x.maxBodyBytes > 0) reserve = std::min(reserve, x.maxBodyBytes);
             if (reserve > 0 && !x.client->onData) x.result->body.reserve(static_cast<size_t>(reserve));
+            if (x.client->onContentRange && !x.contentRange.empty()) x.client->onContentRange(x.contentRange);
             if (x.client->onDocBegin) x.client->onDocBegin(x.status, x.reason, x.length);
         }
     }
@@ -253,7 +258,8 @@ HttpResult HttpClient::Perform(const HttpRequest& request) {
     if (request.agent == HttpRequest::Agent::Ics) headers = curl_slist_append(headers, kIcsAccept);
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    if (request.rangeFromZero) curl_easy_setopt(easy, CURLOPT_RANGE, "0-");
+    const std::string range = std::to_string(std::max(0LL, request.resumeFrom)) + "-";
+    if (request.resumeFrom > 0 || request.rangeFromZero) curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
     if (request.head) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     if (request.lowSpeedSeconds > 0) {

@@ -14,6 +14,7 @@ struct HttpRequest {
     Agent agent = Agent::Ics;
     bool http10 = false;         // request version 1.0
     bool rangeFromZero = false;  // "Range: bytes=0-"
+    long long resumeFrom = 0;    // > 0: "Range: bytes=N-" instead, to continue a body cut off earlier
     bool head = false;           // HEAD instead of GET
     int maxRedirects = 5;        // location changes followed; more is an error
     long connectTimeoutMs = 15000;
@@ -53,6 +54,8 @@ public:
     std::function<void(const std::string& location)> onRedirect;                              // each new location
     std::function<void(int status, const std::string& reason, long long length)> onDocBegin;  // final response headers
     std::function<bool(const char* data, size_t size)> onData;                                // false aborts
+    // The final response's Content-Range, just before onDocBegin; not called when it has none.
+    std::function<void(const std::string& contentRange)> onContentRange;
     HttpResult Perform(const HttpRequest& request);
 
     // Thread-safe; applies to every request started afterwards, of every client.

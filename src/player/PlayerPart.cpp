@@ -13,8 +13,9 @@
 #include "service/ConfigInfo.h"
 #include "widgets/Dialogs.h"
 
-TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, std::function<TDeleteChoice()> confirmDelete, QObject* parent)
-    : QObject(parent), w_(widgets), confirmDelete_(std::move(confirmDelete)) {
+TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, TConfigInfo& config,
+                         std::function<TDeleteChoice()> confirmDelete, QObject* parent)
+    : QObject(parent), Core(config), w_(widgets), config_(config), confirmDelete_(std::move(confirmDelete)) {
     w_.lv_list->setModel(&Core.PlayList);
     view_ = new TLyricsView(
         Core.Lrc, w_.pb2, [this] { return Core.LyricsClock(); }, this);
@@ -69,10 +70,10 @@ void TPlayerPart::Act_playExecute() {
 }
 
 void TPlayerPart::btn_loopClick() {
-    ConfigInfo.LoopPlay = w_.btn_loop->isChecked();
-    ConfigInfo.RandomPlay = w_.btn_ran->isChecked();
-    w_.btn_loop->setToolTip(ConfigInfo.LoopPlay ? QStringLiteral("取消循环播放") : QStringLiteral("启用循环播放"));
-    w_.btn_ran->setToolTip(ConfigInfo.RandomPlay ? QStringLiteral("取消无序播放") : QStringLiteral("启用无序播放"));
+    config_.LoopPlay = w_.btn_loop->isChecked();
+    config_.RandomPlay = w_.btn_ran->isChecked();
+    w_.btn_loop->setToolTip(config_.LoopPlay ? QStringLiteral("取消循环播放") : QStringLiteral("启用循环播放"));
+    w_.btn_ran->setToolTip(config_.RandomPlay ? QStringLiteral("取消无序播放") : QStringLiteral("启用无序播放"));
 }
 
 void TPlayerPart::D3Click() {

@@ -39,7 +39,9 @@ public:
     using SongId = PlaybackController::SongId;
 
     // confirmDelete shows the delete dialog Frm_del modally.
-    TPlayerPart(const TPlayerWidgets& widgets, std::function<TDeleteChoice()> confirmDelete, QObject* parent = nullptr);
+    // `config`: the settings record; the loop and shuffle buttons set its LoopPlay and RandomPlay.
+    TPlayerPart(const TPlayerWidgets& widgets, TConfigInfo& config, std::function<TDeleteChoice()> confirmDelete,
+                QObject* parent = nullptr);
     ~TPlayerPart() override;
 
     PlaybackController Core;
@@ -62,6 +64,7 @@ private:
     void SelectRow(SongId id);
 
     TPlayerWidgets w_;
+    TConfigInfo& config_;
     std::function<TDeleteChoice()> confirmDelete_;
     TLyricsView* view_;
     TFlashPage* flash_;

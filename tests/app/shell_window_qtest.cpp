@@ -113,7 +113,7 @@ private slots:
         QVERIFY(!f->Form().pbar->isVisibleTo(f.get()));
 
         // Column captions and widths of the download list, which get their columns with the job rows.
-        TJobList jobs;
+        TJobList jobs(ConfigInfo);
         TDownList downloads(&jobs, f->Form().lv_down, f->Form().mmo1, nullptr);
         QTreeView* lv = f->Form().lv_down;
         QCOMPARE(lv->model()->columnCount(), 8);
@@ -327,7 +327,7 @@ private slots:
         QFETCH(int, running);
         QFETCH(QString, question);
         DialogScript dialogs;
-        f->runningJobCount = [running] { return running; };
+        f->SetRunningJobs(running);
         f->show();
         f->Form().Act_Exit->trigger();
         QCOMPARE(dialogs.asked, QStringList{"confirm: " + question});
@@ -400,9 +400,7 @@ private slots:
     }
 
     void minimizeGoesToTheTray() {
-        bool running = false;
         f->trayAvailable = [] { return true; };
-        f->runningJobCount = [&] { return running ? 2 : 0; };
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.get()));
         QVERIFY(!f->trycn1->isVisible());
@@ -421,13 +419,13 @@ private slots:
         QVERIFY(!f->trycn1->isVisible());
 
         // Downloads running: the pictures cycle, and keep cycling from then on.
-        running = true;
+        f->SetRunningJobs(2);
         f->setWindowState(Qt::WindowMinimized);
         QVERIFY(f->trayCycle.isActive());
         const qint64 first = f->trycn1->icon().cacheKey();
         QTRY_VERIFY(f->trycn1->icon().cacheKey() != first);
         f->S4Click();
-        running = false;
+        f->SetRunningJobs(0);
         f->setWindowState(Qt::WindowMinimized);
         QVERIFY(f->trayCycle.isActive());
     }

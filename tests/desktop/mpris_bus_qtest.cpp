@@ -87,6 +87,7 @@ class MprisBusTest : public QObject {
     Q_OBJECT
 
     TempFolder folder_;
+    TConfigInfo config_;               // the program's settings record, as the window hands it to the cores
     FixtureHttpServer lyricsService_;  // the lyrics lookup of songs without lyrics goes here
     std::unique_ptr<PrivateSessionBus> bus_;
     std::unique_ptr<PlaybackController> core_;
@@ -115,7 +116,7 @@ class MprisBusTest : public QObject {
 
 private slots:
     void initTestCase() {
-        ConfigInfo.SaveDir = folder_.Path();
+        config_.SaveDir = folder_.Path();
         DefaultHosts().search = lyricsService_.Host();
         for (const char* name : {"一.mp3", "二.mp3", "三.mp3"}) {
             QVERIFY(MakeSong(folder_.File(name), kSongSeconds, Mp3Codec()));
@@ -124,14 +125,14 @@ private slots:
     }
 
     void init() {
-        ConfigInfo.LoopPlay = ConfigInfo.RandomPlay = false;
+        config_.LoopPlay = config_.RandomPlay = false;
         bus_ = std::make_unique<PrivateSessionBus>();
         QVERIFY(!bus_->Address().isEmpty());
-        core_ = std::make_unique<PlaybackController>();
+        core_ = std::make_unique<PlaybackController>(config_);
         core_->mp1.SetAudioOutput("null");
         core_->ScanPlayList();
         QCOMPARE(core_->PlayList.rowCount(), 3);
-        bridge_ = std::make_unique<MprisBridge>(*core_);
+        bridge_ = std::make_unique<MprisBridge>(*core_, config_);
         QSignalSpy registered(bridge_.get(), &MprisBridge::registrationFinished);
         bridge_->Register(bus_->Connect(QStringLiteral("program")));
         QTRY_COMPARE(registered.count(), 1);
@@ -272,8 +273,8 @@ private slots:
 
     void loopShuffleAndVolumeAreTheWindowsToChange() {
         // The window's side, as the program wires it: a request sets the mode and says so.
-        connect(bridge_.get(), &MprisBridge::loopRequested, this, [this](bool on) { ConfigInfo.LoopPlay = on; });
-        connect(bridge_.get(), &MprisBridge::shuffleRequested, this, [this](bool on) { ConfigInfo.RandomPlay = on; });
+        connect(bridge_.get(), &MprisBridge::loopRequested, this, [this](bool on) { config_.LoopPlay = on; });
+        connect(bridge_.get(), &MprisBridge::shuffleRequested, this, [this](bool on) { config_.RandomPlay = on; });
         QSignalSpy volumeRequests(bridge_.get(), &MprisBridge::volumeRequested);
         PropertiesWatch watch(Client());
 
@@ -284,16 +285,16 @@ private slots:
         for (const auto& loop : loops) {
             QVERIFY(SetProperty("LoopStatus", QString::fromLatin1(loop.set)));
             QTRY_COMPARE(Property("LoopStatus").toString(), QString::fromLatin1(loop.reads));
-            QCOMPARE(ConfigInfo.LoopPlay, QString::fromLatin1(loop.reads) == "Playlist");
+            QCOMPARE(config_.LoopPlay, QString::fromLatin1(loop.reads) == "Playlist");
         }
         QTRY_COMPARE(watch.Last("LoopStatus").toString(), QStringLiteral("Playlist"));
 
         QVERIFY(SetProperty("Shuffle", true));
         QTRY_COMPARE(watch.Last("Shuffle").toBool(), true);
-        QVERIFY(ConfigInfo.RandomPlay);
+        QVERIFY(config_.RandomPlay);
 
         // A change in the window is announced once it says so.
-        ConfigInfo.LoopPlay = false;
+        config_.LoopPlay = false;
         bridge_->Refresh();
         QTRY_COMPARE(watch.Last("LoopStatus").toString(), QStringLiteral("None"));
 
@@ -311,8 +312,8 @@ private slots:
     }
 
     void nameTakenLeavesTheFirstAlone() {
-        PlaybackController other;
-        MprisBridge second(other);
+        PlaybackController other(config_);
+        MprisBridge second(other, config_);
         QSignalSpy registered(&second, &MprisBridge::registrationFinished);
         second.Register(bus_->Connect(QStringLiteral("second")));
         QTRY_COMPARE(registered.count(), 1);
@@ -335,8 +336,8 @@ private slots:
 
     void withoutABusNothingIsRegisteredOrSaid() {
         QTest::failOnWarning(QRegularExpression(".*"));
-        PlaybackController other;
-        MprisBridge lonely(other);
+        PlaybackController other(config_);
+        MprisBridge lonely(other, config_);
         QSignalSpy registered(&lonely, &MprisBridge::registrationFinished);
         lonely.Register(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "nowhere"));
         QTRY_COMPARE(registered.count(), 1);

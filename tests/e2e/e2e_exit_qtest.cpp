@@ -1,6 +1,7 @@
 // The exit of the real program binary while work still waits on the network: five slow transfers,
 // or the start-up chart refresh on a page that never comes; and the end a signal asks for. The exit ends the process
-// without waiting for its workers, so it must end cleanly (status 0, the settings saved) and leave no song file. The
+// without waiting for its workers, so it must end cleanly (status 0, the settings saved, the jobs kept for the next
+// start) and leave no song file, only the part files the kept jobs continue. The
 // program runs as a process under the offscreen platform with a driver plug-in that clicks its controls
 // (tests/e2e/E2eDriverPlugin.cpp).
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "app/TFrm_Main.h"
+#include "jobs/core/JobStore.h"
 #include "platform/IniFile.h"
 #include "service/SiteRules.h"
 #include "support/E2eDemoService.h"
@@ -93,9 +95,21 @@ public:
         return said.join('\n') + "\n" + rest + ending;
     }
 
-    // Every file of the save folder: songs, and anything half-written.
+    // Every file of the save folder: songs, and anything half-written (sorted as QStringList::sort does).
     QStringList SavedFiles() const {
-        return QDir(QString::fromStdString(saveDir.Path())).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QStringList files =
+            QDir(QString::fromStdString(saveDir.Path())).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        files.sort();
+        return files;
+    }
+
+    // The jobs kept for the next start, and the names of the part files they continue.
+    StoredJobs KeptJobs() const { return ReadJobStore(appDir.File("jobs.ini"), saveDir.Path()); }
+    static QStringList PartNames(const StoredJobs& kept) {
+        QStringList names;
+        for (const std::string& path : kept.PartFiles()) names << QFileInfo(QString::fromStdString(path)).fileName();
+        names.sort();
+        return names;
     }
 };
 
@@ -136,7 +150,9 @@ private slots:
         QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process.exitCode(), 0);
 
-        QVERIFY2(run.SavedFiles().isEmpty(), qPrintable(run.SavedFiles().join(',')));
+        const StoredJobs kept = run.KeptJobs();
+        QCOMPARE(kept.jobs.size(), size_t(5));
+        QCOMPARE(run.SavedFiles(), ProgramRun::PartNames(kept));  // no song, no part file of a job not kept
         const IniFile config(run.appDir.File("config.ini"));
         QVERIFY(!config.ReadString("Config", "LastTime", "").empty());  // the refresh had finished
         QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());     // the exit saved the settings
@@ -203,7 +219,11 @@ private slots:
         QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process.exitCode(), 0);
 
-        QCOMPARE(run.SavedFiles(), QStringList{"vorlo-part-Q7x9Zb.mp3"});  // no part file of the transfers
+        const StoredJobs kept = run.KeptJobs();
+        QCOMPARE(kept.jobs.size(), size_t(5));
+        QStringList left = ProgramRun::PartNames(kept) << "vorlo-part-Q7x9Zb.mp3";
+        left.sort();
+        QCOMPARE(run.SavedFiles(), left);  // no part file but those the kept jobs continue
         const IniFile config(run.appDir.File("config.ini"));
         QVERIFY(!config.ReadString("Lrc", "LrcFont1", "").empty());  // saved as the exit saves it
         QCOMPARE(config.ReadString("Config", "Default_Type", ""), std::string("0"));

@@ -17,10 +17,9 @@ class TransferTest : public ::testing::Test {
 protected:
     void SetUp() override {
         UseTestSettings(dir.Path());
-        jobs = std::make_unique<TJobList>();
-        jobs->appendPlayListRow = [this](const std::string& name, const std::string& folder) {
-            playList.push_back(folder + name);
-        };
+        jobs = std::make_unique<TJobList>(ConfigInfo);
+        QObject::connect(jobs.get(), &TJobList::songArrived, jobs.get(),
+                         [this](const QString& path) { playList.push_back(path.toStdString()); });
     }
     void TearDown() override {
         jobs.reset();

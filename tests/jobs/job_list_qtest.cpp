@@ -21,7 +21,7 @@
 #include "JobTestKit.h"
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
-#include "jobs/TJobCreation.h"
+#include "jobs/core/TJobCreation.h"
 
 using namespace jobtest;
 
@@ -87,7 +87,7 @@ private slots:
             gateChanged.wait(lock, [this] { return gateOpen; });
             return GbkPage("<html>none</html>");
         });
-        jobs = new TJobList;
+        jobs = new TJobList(ConfigInfo);
         lv_down = new QTreeView;
         mmo1 = new QPlainTextEdit;
         frm_del = new TFrm_del;
@@ -293,8 +293,8 @@ private slots:
     // The play list gets a finished song as its path; with auto-play the same path follows as the
     // song to play, once per song, and without it nothing is asked.
     void finishedSongIsHandedOnByItsPath() {
-        QSignalSpy arrived(list, &TDownList::songArrived);
-        QSignalSpy toPlay(list, &TDownList::arrivedSongToPlay);
+        QSignalSpy arrived(jobs, &TJobList::songArrived);
+        QSignalSpy toPlay(jobs, &TJobList::arrivedSongToPlay);
         for (const char* name : {"/m/one.mp3", "/m/two.mp3"}) server->Route(name, FixtureResponse::Text(Bytes(20000)));
         std::string refusal;
         ConfigInfo.AutoPlay = true;

@@ -10,6 +10,7 @@
 #include "JobServerPages.h"
 #include "JobTestKit.h"
 #include "jobs/core/TDownSongThread.h"
+#include "jobs/core/TJobCreation.h"
 #include "jobs/core/TGetAddressThread.h"
 
 using namespace jobtest;
@@ -26,7 +27,7 @@ protected:
         FixtureResponse stall = FixtureResponse::Text(Bytes(100000));
         stall.stallAfter = 1000;
         server.Route("/stall.mp3", stall);
-        jobs = std::make_unique<TJobList>();
+        jobs = std::make_unique<TJobList>(ConfigInfo);
     }
     void TearDown() override {
         jobs.reset();
@@ -186,24 +187,36 @@ TEST_F(ScheduleTest, LookupFailsForAnEmptySearchAddress) {
     EXPECT_EQ(job->Row.Text[jcType], "Flash");
 }
 
-TEST_F(ScheduleTest, SearchRowConversionThroughTheSongPage) {
+TEST_F(ScheduleTest, SearchRowConversionThroughTheSongPageOnAWorker) {
     server.Route("/song", GbkPage("<html>" + SongLink(server.Url("/stall.mp3?conv")) + "</html>"));
     server.Route("/nolink", GbkPage("<html>nothing</html>"));
-    std::string refusal;
+    TJobCreation creation(jobs.get());
+    std::vector<QString> status;
+    int batchesRead = 0;
+    QObject::connect(&creation, &TJobCreation::statusChanged, [&](const QString& text) { status.push_back(text); });
+    QObject::connect(&creation, &TJobCreation::songPagesRead, [&] { ++batchesRead; });
 
     auto converted = SearchRow("c", server.Url("/song?ct=134217728&id=1"));
-    TJob* job = jobs->AddJob(converted, ++rowId, true, 1, refusal);
-    ASSERT_NE(job, nullptr);
+    auto broken = SearchRow("b", server.Url("/nolink?ct=134217728"));
+    const uint64_t convertedRow = ++rowId;
+    creation.AddJobs({{converted, convertedRow}, {broken, ++rowId}}, true, 1);
+    // The pages are read on a worker: no job yet, and a second click on the row makes no second one.
+    EXPECT_EQ(jobs->SlotCount(), 0);
+    creation.AddJobs({{converted, convertedRow}}, true, 1);
+    ASSERT_TRUE(WaitFor([&] { return batchesRead == 1; }));
+
     EXPECT_EQ(converted->Addresses, std::vector<std::string>{server.Url("/stall.mp3?conv")});
     EXPECT_EQ(converted->Type, stWma);
-    EXPECT_EQ(job->Row.Text, (std::array<std::string, jcColumnCount>{"c", "歌手", "WMA", "未知", "0.0%", "0.0 KB/s",
-                                                                     "待获取...", ""}));
+    ASSERT_EQ(jobs->SlotCount(), 1);
+    EXPECT_EQ(jobs->JobAt(0)->Row.Text, (std::array<std::string, jcColumnCount>{"c", "歌手", "WMA", "未知", "0.0%",
+                                                                                "0.0 KB/s", "待获取...", ""}));
     EXPECT_EQ(jobs->RunningJobs, 1);
+    EXPECT_EQ(status, std::vector<QString>{QStringLiteral("转换地址出错，任务创建失败。")});
+    EXPECT_TRUE(creation.RowHasJob(convertedRow));
+}
 
-    auto broken = SearchRow("b", server.Url("/nolink?ct=134217728"));
-    EXPECT_EQ(jobs->AddJob(broken, ++rowId, true, 2, refusal), nullptr);
-    EXPECT_EQ(refusal, "转换地址出错，任务创建失败。");
-
+TEST_F(ScheduleTest, SearchRowsWithoutOneAddressAreRefused) {
+    std::string refusal;
     auto none = SearchRow("n", "");
     EXPECT_EQ(jobs->AddJob(none, ++rowId, true, 0, refusal), nullptr);
     EXPECT_EQ(refusal, "未找到引用地址，任务添加失败。");
@@ -212,14 +225,15 @@ TEST_F(ScheduleTest, SearchRowConversionThroughTheSongPage) {
     EXPECT_EQ(jobs->AddJob(two, ++rowId, true, 0, refusal), nullptr);
     EXPECT_EQ(refusal, "未找到引用地址，任务添加失败。");
 
-    EXPECT_EQ(jobs->RunningJobs, 1);
-    EXPECT_EQ(jobs->SlotCount(), 1);
+    EXPECT_EQ(jobs->RunningJobs, 0);
+    EXPECT_EQ(jobs->SlotCount(), 0);
     // An address without the song page mark is used as it is, without any fetch.
-    const size_t fetches = server.Requests().size();
+    TJobCreation creation(jobs.get());
     auto plain = SearchRow("p", "http://127.0.0.1:1/direct.mp3");
-    ASSERT_NE(jobs->AddJob(plain, ++rowId, true, 0, refusal), nullptr);
+    creation.AddJobs({{plain, ++rowId}}, true, 0);
+    ASSERT_EQ(jobs->SlotCount(), 1);
     EXPECT_EQ(plain->Addresses.front(), "http://127.0.0.1:1/direct.mp3");
-    EXPECT_LE(server.Requests().size(), fetches + 1);  // at most the first job's own transfer
+    EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST_F(ScheduleTest, LateMessagesOfEndedWorkersAreIgnored) {

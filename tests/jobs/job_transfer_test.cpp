@@ -38,8 +38,9 @@ TEST_F(TransferTest, SuccessWritesTheFileAndMovesTheSongToThePlayList) {
     EXPECT_FALSE(job->Row.Shown);
     EXPECT_EQ(jobs->RunningJobs, 0);
     EXPECT_EQ(job->Entry->FileSize, 300000);
-    EXPECT_EQ(LogTexts(*job->Entry),
-              (std::vector<std::string>{"开始从 " + server.Url("/music/song.mp3") + " 下载...", "下载完成。"}));
+    // The made-up body is no MP3: it is saved as it came, untagged.
+    EXPECT_EQ(LogTexts(*job->Entry), (std::vector<std::string>{"开始从 " + server.Url("/music/song.mp3") + " 下载...",
+                                                               "写入标签失败：不是有效的 MP3 文件", "下载完成。"}));
 
     const FixtureRequest request = server.Requests().back();
     EXPECT_EQ(request.version, "HTTP/1.0");

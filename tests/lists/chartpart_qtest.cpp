@@ -95,7 +95,7 @@ private slots:
         w.nb1 = nb1;
         w.pbar = pbar;
         shown = new SongListModel(SongListModel::Kind::Chart, window.get());
-        part = new ChartController(shown, window.get());
+        part = new ChartController(shown, ConfigInfo, window.get());
         connect(part, &ChartController::statusChanged, this, [this](const QString& s) { statuses << s; });
         view = new TChartPart(w, part, window.get());
         view->Frm_Wait = new TFrm_Wait(window.get());

@@ -94,7 +94,7 @@ private slots:
 
     void chartZeroFromTheService() {
         SongListModel shown(SongListModel::Kind::Chart);
-        ChartController charts(&shown);
+        ChartController charts(&shown, ConfigInfo);
         charts.Open(0);
         QVERIFY(QTest::qWaitFor([&] { return !charts.ChartLoading(); }, 30000));
         QCOMPARE(shown.rowCount(), 3);

@@ -39,7 +39,7 @@ private slots:
     void init() {
         service = std::make_unique<ServiceStandIn>();
         shown = std::make_unique<SongListModel>(SongListModel::Kind::Chart);
-        charts = std::make_unique<ChartController>(shown.get());
+        charts = std::make_unique<ChartController>(shown.get(), ConfigInfo);
         view = std::make_unique<QTreeView>();
         view->setUniformRowHeights(true);
         view->setModel(shown.get());

@@ -56,7 +56,7 @@ struct PlayerRig {
             return Dialogs::Answer{true, {}, {}, {}};
         });
         TPlayerWidgets w{lv_list, pb1, pb2, btn_loop, btn_ran, pgc1, flashPage, wb1, &window};
-        part = std::make_unique<TPlayerPart>(w, [this] {
+        part = std::make_unique<TPlayerPart>(w, ConfigInfo, [this] {
             ++deleteAsked;
             return deleteAnswer;
         });

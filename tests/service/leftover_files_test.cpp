@@ -40,6 +40,17 @@ TEST(LeftoverFiles, OnlyTheProgramsOwnNameFormsGo) {
     for (const Case& c : cases) EXPECT_EQ(fs::exists(folder.File(c.name)), !c.removed) << c.name;
 }
 
+TEST(LeftoverFiles, PartFilesOfKeptJobsStay) {
+    TempFolder folder;
+    const std::string kept = folder.Write(".vorlo-part-keep12", "bytes so far");
+    const std::string crashed = folder.Write(".vorlo-part-gone12", "a crash's");
+
+    RemoveLeftoverFiles({folder.Path()}, {folder.Path() + "./.vorlo-part-keep12", folder.File("no-such-file")});
+
+    EXPECT_EQ(TempFolder::Read(kept), "bytes so far");
+    EXPECT_FALSE(fs::exists(crashed));
+}
+
 // A process killed in the middle of a settings write leaves the writer's real temporary file.
 TEST(LeftoverFiles, WhatAKilledWriteLeavesIsCleared) {
     TempFolder folder;

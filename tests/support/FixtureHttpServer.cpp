@@ -85,6 +85,27 @@ FixtureResponse FixtureResponse::Redirect(std::string location, int status) {
     return r;
 }
 
+FixtureResponse FixtureResponse::Ranged(const FixtureRequest& request, const std::string& body) {
+    const std::string range = request.Header("range");
+    const std::string prefix = "bytes=";
+    if (range.compare(0, prefix.size(), prefix) != 0 || range.back() != '-') return Text(body, "audio/mpeg");
+    const size_t from = std::stoul(range.substr(prefix.size()));
+    FixtureResponse r;
+    if (from >= body.size()) {
+        r.status = 416;
+        r.reason = "Range Not Satisfiable";
+        r.headers.emplace_back("Content-Range", "bytes */" + std::to_string(body.size()));
+        return r;
+    }
+    r.status = 206;
+    r.reason = "Partial Content";
+    r.headers.emplace_back("Content-Type", "audio/mpeg");
+    r.headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(body.size() - 1) +
+                                                "/" + std::to_string(body.size()));
+    r.body = body.substr(from);
+    return r;
+}
+
 struct FixtureHttpServer::Impl {
     int listenFd = -1;
     int port = 0;

@@ -2,7 +2,7 @@
 // A small HTTP/1.x server on 127.0.0.1 for tests, on a port the system picks. It serves the routes a
 // test gives it and can misbehave on purpose: any status with any reason phrase, redirects, a body
 // that breaks off, a stall that holds the connection open, no Content-Length, a slow body, a
-// generated body of any size.
+// generated body of any size, a mirror that serves "Range: bytes=N-" (Ranged) or ignores it (Text).
 // Every response closes its connection. Requests are recorded for inspection.
 //
 //   FixtureHttpServer server;
@@ -55,6 +55,9 @@ struct FixtureResponse {
 
     static FixtureResponse Text(std::string body, std::string contentType = "text/html");
     static FixtureResponse Redirect(std::string location, int status = 302);
+    // A mirror that honours "Range: bytes=N-": 206 with the rest of `body` and its Content-Range;
+    // the whole body with 200 when the request asks for no range, 416 for a start past the end.
+    static FixtureResponse Ranged(const FixtureRequest& request, const std::string& body);
 };
 
 class FixtureHttpServer {

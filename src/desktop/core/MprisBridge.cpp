@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "desktop/core/MprisAdaptors.h"
-#include "service/ConfigInfo.h"
 
 namespace {
 constexpr qlonglong kUsPerMs = 1000;
@@ -32,8 +31,8 @@ const char* StatusText(TPlayerMode mode) {
 }
 }  // namespace
 
-MprisBridge::MprisBridge(PlaybackController& core, QObject* parent)
-    : QObject(parent), core_(core), player_(new MprisPlayerAdaptor(this)) {
+MprisBridge::MprisBridge(PlaybackController& core, const TConfigInfo& config, QObject* parent)
+    : QObject(parent), core_(core), config_(config), player_(new MprisPlayerAdaptor(this)) {
     new MprisRootAdaptor(this);
     connect(&core_, &PlaybackController::seeked, this, [this](qint64 ms) { emit player_->Seeked(ms * kUsPerMs); });
     // The status timer's ticks (position, reset) follow play, pause and stop from anywhere; an
@@ -133,15 +132,15 @@ QVariantMap MprisBridge::PlayerProperties() const {
     const bool canPlay = rows > 0;
     return {
         {QStringLiteral("PlaybackStatus"), QString::fromLatin1(StatusText(mode))},
-        {QStringLiteral("LoopStatus"), ConfigInfo.LoopPlay ? QStringLiteral("Playlist") : QStringLiteral("None")},
+        {QStringLiteral("LoopStatus"), config_.LoopPlay ? QStringLiteral("Playlist") : QStringLiteral("None")},
         {QStringLiteral("Rate"), 1.0},
         {QStringLiteral("MinimumRate"), 1.0},
         {QStringLiteral("MaximumRate"), 1.0},
-        {QStringLiteral("Shuffle"), ConfigInfo.RandomPlay},
+        {QStringLiteral("Shuffle"), config_.RandomPlay},
         {QStringLiteral("Metadata"), Metadata()},
         {QStringLiteral("Volume"), volume_},
-        {QStringLiteral("CanGoNext"), current >= 0 && (current + 1 < rows || ConfigInfo.LoopPlay)},
-        {QStringLiteral("CanGoPrevious"), current >= 0 && (current > 0 || ConfigInfo.LoopPlay)},
+        {QStringLiteral("CanGoNext"), current >= 0 && (current + 1 < rows || config_.LoopPlay)},
+        {QStringLiteral("CanGoPrevious"), current >= 0 && (current > 0 || config_.LoopPlay)},
         {QStringLiteral("CanPlay"), canPlay},
         {QStringLiteral("CanPause"), canPlay},
         {QStringLiteral("CanSeek"), mode != TPlayerMode::Stopped},

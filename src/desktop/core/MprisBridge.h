@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "player/core/PlaybackController.h"
+#include "service/ConfigInfo.h"
 
 class MprisBridge : public QObject, public QDBusContext {
     Q_OBJECT
@@ -26,7 +27,8 @@ public:
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
     static constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 
-    explicit MprisBridge(PlaybackController& core, QObject* parent = nullptr);
+    // `config` is the record the play list's loop and random modes are read from.
+    MprisBridge(PlaybackController& core, const TConfigInfo& config, QObject* parent = nullptr);
     ~MprisBridge() override;
 
     // Asks the bus for the name without waiting; registrationFinished tells how it went.
@@ -76,6 +78,7 @@ private:
     QVariantMap Metadata() const;
 
     PlaybackController& core_;
+    const TConfigInfo& config_;
     class MprisPlayerAdaptor* player_;
     std::optional<QDBusConnection> bus_;
     bool registered_ = false;

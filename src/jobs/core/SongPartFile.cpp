@@ -43,10 +43,12 @@ int ClaimName(const std::string& from, const std::string& to) {
 }
 
 // Every part file that exists, so the program's end can remove those its transfers leave behind
-// (it does not wait for them; one a worker makes in the last moment goes at the next start).
+// (it does not wait for them; one a worker makes in the last moment goes at the next start), and
+// those jobs keep for the next start, which no one removes.
 struct LivePartFiles {
     std::mutex mutex;
     std::set<std::string> paths;
+    std::set<std::string> kept;
 };
 
 LivePartFiles& Live() {
@@ -58,12 +60,21 @@ void Register(const std::string& path) {
     LivePartFiles& live = Live();
     std::lock_guard lock(live.mutex);
     live.paths.insert(path);
+    live.kept.erase(path);
 }
 
 void Unregister(const std::string& path) {
     LivePartFiles& live = Live();
     std::lock_guard lock(live.mutex);
     live.paths.erase(path);
+}
+
+// Forgets the part file and removes it, unless it is kept for the next start.
+void UnregisterAndRemove(const std::string& path) {
+    LivePartFiles& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.paths.erase(path);
+    if (!live.kept.count(path)) ::unlink(path.c_str());
 }
 
 }  // namespace
@@ -75,17 +86,21 @@ SongPartFile::~SongPartFile() {
 void SongPartFile::RemoveAllAtExit() {
     LivePartFiles& live = Live();
     std::lock_guard lock(live.mutex);
-    for (const std::string& path : live.paths) ::unlink(path.c_str());
+    for (const std::string& path : live.paths)
+        if (!live.kept.count(path)) ::unlink(path.c_str());
     live.paths.clear();
+}
+
+void SongPartFile::KeepForNextStart(const std::string& partPath) {
+    LivePartFiles& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.kept.insert(partPath);
 }
 
 void SongPartFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!partPath_.empty()) {
-        Unregister(partPath_);
-        ::unlink(partPath_.c_str());
-    }
+    if (!partPath_.empty()) UnregisterAndRemove(partPath_);
     partPath_.clear();
 }
 
@@ -102,6 +117,30 @@ std::string SongPartFile::Create(const std::string& target) {
     Register(path);
     partPath_ = path;
     return {};
+}
+
+std::string SongPartFile::Reopen(const std::string& target, const std::string& partPath, long long* size) {
+    Discard();
+    target_ = target;
+    fd_ = ::open(partPath.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return "Cannot open file \"" + partPath + "\". " + std::strerror(errno);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd_);
+        fd_ = -1;
+        return "Cannot open file \"" + partPath + "\". " + std::strerror(EPERM);
+    }
+    Register(partPath);
+    partPath_ = partPath;
+    *size = st.st_size;
+    return {};
+}
+
+std::string SongPartFile::Truncate() {
+    if (::ftruncate(fd_, 0) == 0) return {};
+    const int error = errno;
+    Discard();
+    return CannotWrite(error);
 }
 
 std::string SongPartFile::Append(const char* data, size_t size) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "jobs/core/JobWorkerLink.h"
+#include "jobs/core/RangeAnswer.h"
 #include "jobs/core/TJobList.h"
 #include "jobs/core/TransferErrorText.h"
 #include "jobs/core/TransferTarget.h"
@@ -55,7 +56,10 @@ TDownSongThread::TDownSongThread(Setup setup)
       slot_(setup.Slot),
       config_(std::move(setup.Config)),
       link_(std::move(setup.MainWindow)),
-      songType_(entry_->Type) {
+      songType_(entry_->Type),
+      tags_{entry_->Title, entry_->Singer, entry_->Album},
+      resumePart_(std::move(setup.ResumePart)),
+      expectedSize_(resumePart_.empty() ? 0 : entry_->FileSize) {
     if (addressIndex_ >= 0 && addressIndex_ < static_cast<int>(entry_->Addresses.size()))
         url_ = entry_->Addresses[static_cast<size_t>(addressIndex_)];
     const TransferTarget target = ChooseTargetFile(entry_->LocalPath, url_, entry_->Title, songType_, config_);
@@ -122,13 +126,24 @@ void TDownSongThread::Step(const std::function<void(TJob&)>& fn) {
 void TDownSongThread::Execute(const SyncFn& synchronize) {
     if (Terminated()) return;
     synchronize_ = synchronize;
-    if (!targetError_.empty())
+    if (!targetError_.empty()) {
         errorText_ = targetError_;
-    else
+    } else {
+        if (!resumePart_.empty()) OpenResumePart();
         RunRequest();
+    }
+    if (succeeded_) AddSongTags();         // before the song has a name, so no player sees it half-tagged
     if (!succeeded_) partFile_.Discard();  // before the job hears of the failure
     if (!Terminated()) CloseAttempt();
     partFile_.Discard();  // not saved after all: skipped at the last moment, or the job is gone
+}
+
+void TDownSongThread::AddSongTags() {
+    const std::optional<SongFormat> format = SongFormatOfName(filePath_);
+    if (!format || Terminated()) return;
+    // A song that cannot be tagged is still the song: it is saved as it came.
+    const std::string error = AddMissingSongTags(partFile_.PartPath(), *format, tags_);
+    if (!error.empty()) Step([&](TJob& job) { job.AddLog("写入标签失败：" + error, jiInfo); });
 }
 
 void TDownSongThread::CloseAttempt() {
@@ -175,13 +190,15 @@ void TDownSongThread::RunRequest() {
         });
     };
     client.onDocBegin = [this](int status, const std::string&, long long length) { DocBegin(status, length); };
-    client.onData = [this](const char* data, size_t size) { return DocData(data, size); };
+    client.onContentRange = [this](const std::string& value) { contentRange_ = value; };
+    client.onData = [this](const char* data, size_t size) { return !startOver_ && DocData(data, size); };
 
     HttpRequest request;
     request.url = url_;
     request.agent = HttpRequest::Agent::Ics;
     request.http10 = true;
-    request.rangeFromZero = true;  // the start offset is always 0
+    request.rangeFromZero = true;  // the start offset is 0 unless a part file is continued
+    request.resumeFrom = resumeFrom_;
     request.maxRedirects = 5;
     {
         std::lock_guard lock(mutex_);
@@ -189,7 +206,12 @@ void TDownSongThread::RunRequest() {
         if (abortWanted_) client.Abort();
         if (hold_) client.SetHold(true);
     }
-    const HttpResult result = client.Perform(request);
+    HttpResult result = client.Perform(request);
+    if (startOver_ && !Terminated() && !skipRequested_ && writeError_.empty()) {
+        startOver_ = false;
+        request.resumeFrom = 0;
+        result = client.Perform(request);
+    }
     {
         std::lock_guard lock(mutex_);
         client_ = nullptr;
@@ -213,7 +235,38 @@ void TDownSongThread::RunRequest() {
     }
 }
 
+void TDownSongThread::OpenResumePart() {
+    long long size = 0;
+    if (!partFile_.Reopen(filePath_, resumePart_, &size).empty()) {
+        Step([](TJob& job) { job.AddLog("上次下载的数据已不存在，重新下载", jiInfo); });
+        return;
+    }
+    if (size > 0 && (expectedSize_ <= 0 || size < expectedSize_)) {
+        resumeFrom_ = size;
+        return;
+    }
+    if (size > 0) Step([](TJob& job) { job.AddLog("上次下载的数据与歌曲大小不符，重新下载", jiInfo); });
+    writeError_ = partFile_.Truncate();
+}
+
+bool TDownSongThread::DropAnswerToRange(int status) {
+    const long long total = ContinuedTotal(resumeFrom_, expectedSize_, status, contentRange_);
+    if (total > 0) {
+        docSize_ = total;
+        position_ = resumeFrom_;
+        return false;
+    }
+    if (status != 200 && status != 206 && status != 416) return false;  // an error, not an answer to the range
+    resumeFrom_ = 0;
+    startOver_ = status != 200;  // a 200 brings the whole song already
+    writeError_ = partFile_.Truncate();
+    Step([](TJob& job) { job.AddLog("服务器不支持断点续传，重新下载", jiInfo); });
+    return startOver_;
+}
+
 void TDownSongThread::DocBegin(int status, long long length) {
+    if (resumeFrom_ > 0 && !Terminated() && DropAnswerToRange(status)) return;
+    contentRange_.clear();
     if (Terminated() || (status != 200 && status != 206)) return;  // an error page is no document
     docBegan_ = true;
     docBeginTime_ = Clock::now();
@@ -226,7 +279,7 @@ void TDownSongThread::DocBegin(int status, long long length) {
     } else if (docSize_ > kMaxSongBytes) {
         SkipAddress(Format("歌曲文件大于上限（%.0f MB）", (kMaxSongBytes + 1) / 1024.0 / 1024.0));
     } else {
-        writeError_ = partFile_.Create(filePath_);
+        if (partFile_.Path().empty()) writeError_ = partFile_.Create(filePath_);
         if (!writeError_.empty()) return;  // the first chunk ends the request with it
         const std::string sizeText = Format("%.2f MB", docSize_ / 1024.0 / 1024.0);
         Step([&](TJob& job) {
@@ -234,7 +287,9 @@ void TDownSongThread::DocBegin(int status, long long length) {
             job.SetRowText(jcAddress, location_.empty() ? url_ : location_);  // the row keeps a redirect's address
             job.SetRowText(jcSize, sizeText);
             job.Entry->FileSize = static_cast<int32_t>(docSize_);
+            job.PartPath = partFile_.Path();
             job.AddLog("开始从 " + url_ + " 下载...", jiInfo);
+            if (position_ > 0) job.AddLog("从第 " + std::to_string(position_) + " 字节继续下载", jiInfo);
         });
     }
 }

@@ -15,6 +15,7 @@
 #include "jobs/core/TJob.h"
 #include "service/ConfigInfo.h"
 #include "service/SongSearchInfo.h"
+#include "tags/core/SongTags.h"
 
 class HttpClient;
 class JobWorkerLink;
@@ -27,11 +28,16 @@ public:
         int32_t Slot = 0;
         TConfigInfo Config;
         std::shared_ptr<JobWorkerLink> MainWindow;
+        // A part file of an earlier attempt at this address to continue with a range request;
+        // the song's size is then the entry's FileSize when known.
+        std::string ResumePart;
     };
     // On the main thread: takes the candidate address and chooses the target name (recorded in
     // Entry.LocalPath, so every later attempt aims at the same name). The body streams into a part
     // file; a successful attempt saves it under the first free name from the target and records
-    // that name instead. Nothing that exists is ever replaced.
+    // that name instead. Nothing that exists is ever replaced. With a part file to continue, the
+    // request asks for the rest ("Range: bytes=N-"); when the mirror does not answer with exactly
+    // that rest, the part file is emptied and the song comes whole.
     explicit TDownSongThread(Setup setup);
     ~TDownSongThread();
     // Runs the attempt on a worker thread of its own.
@@ -67,7 +73,12 @@ private:
     bool DocData(const char* data, size_t size);
     void ShowProgressTexts(TJob& job);
     void RunRequest();
+    void OpenResumePart();
+    // For a request that asked for the rest: true when the answer is dropped for a new request from
+    // the start; the part file is emptied whenever it is not continued.
+    bool DropAnswerToRange(int status);
     void CloseAttempt();
+    void AddSongTags();
     std::string TakeSkipText();
 
     // Set on the main thread before Start; read-only afterwards.
@@ -80,6 +91,9 @@ private:
     std::string filePath_;
     std::string targetError_;
     int songType_;
+    SongTagValues tags_;  // what the finished song should be tagged with
+    std::string resumePart_;
+    int64_t expectedSize_ = 0;
 
     // Shared between the job and the worker.
     std::atomic<bool> terminated_{false};
@@ -109,6 +123,11 @@ private:
     double speed_ = 0;       // bytes per second, the latest sample
     std::string location_;   // the latest redirect's address
     SongPartFile partFile_;  // the worker's, and the closing step's while the worker waits for it
+
+    // The worker's, when a part file is continued.
+    long long resumeFrom_ = 0;  // bytes of the part file the request continues after
+    std::string contentRange_;  // of the final response
+    bool startOver_ = false;    // the answer to the range request is dropped and the song asked for whole
 };
 
 // The largest song a transfer takes: 2 GiB less a byte, so every size fits the job's 32-bit

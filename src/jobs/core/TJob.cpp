@@ -1,6 +1,7 @@
 #include "jobs/core/TJob.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "jobs/core/JobWorkerLink.h"
 #include "jobs/core/TDownSongThread.h"
@@ -72,8 +73,8 @@ void TJob::PauseJob() {
 
 void TJob::StartDownload() {
     if (Entry->Addresses.empty()) return;
-    AddressIndex = 0;
-    AttemptNo = 1;
+    AddressIndex = std::exchange(ResumeAddressIndex, 0);
+    AttemptNo = AddressIndex + 1;
     LaunchTransfer();
 }
 
@@ -86,6 +87,7 @@ void TJob::LaunchTransfer() {
     setup.Slot = Slot;
     setup.Config = Config;
     setup.MainWindow = owner_.Link();
+    setup.ResumePart = PartPath;
     Transfer = std::make_shared<TDownSongThread>(std::move(setup));
     Transfer->Start();
     LastReceived = 0;
@@ -95,6 +97,7 @@ void TJob::LaunchTransfer() {
 }
 
 void TJob::TransferEnded() {
+    PartPath.clear();  // saved under its name, or gone with the attempt
     const bool skipped = Transfer && Transfer->SkipRequested();
     if (IsBelowMinSize(*this, Entry->FileSize) || skipped) {
         State = jsFailed;
@@ -169,12 +172,7 @@ void TJob::Finish() {
 }
 
 void TJob::MoveToPlayList() {
-    const std::string& path = Entry->LocalPath;
-    const size_t slash = path.rfind('/');
-    if (owner_.appendPlayListRow)
-        owner_.appendPlayListRow(slash == std::string::npos ? path : path.substr(slash + 1),
-                                 slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
-    if (Config.AutoPlay && owner_.playAfterDownload) owner_.playAfterDownload();
+    owner_.SongArrived(*this);
     owner_.RemoveRow(*this);
 }
 

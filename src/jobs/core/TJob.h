@@ -63,6 +63,10 @@ public:
     bool Resolving = false;        // an address lookup was started and its message not yet handled
     bool ResolveDone = false;      // the lookup's closing step has run (its message is the real one)
     bool PausedFromQueue = false;  // paused while waiting: starting it again puts it back in the queue
+    // The part file holding the song's bytes so far: the running transfer's, or one kept from the
+    // last run that the next transfer continues. Empty when there is none.
+    std::string PartPath;
+    int32_t ResumeAddressIndex = 0;  // a job back from the last run starts at the address it had
 
     void AddLog(const std::string& text, int image);
     void SetRowText(int column, const std::string& text);

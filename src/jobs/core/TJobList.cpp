@@ -1,17 +1,13 @@
 #include "jobs/core/TJobList.h"
 
+#include "jobs/core/JobStore.h"
 #include "jobs/core/JobWorkerLink.h"
 #include "jobs/core/TDownSongThread.h"
 #include "jobs/core/TGetAddressThread.h"
-#include "service/SiteRules.h"
-#include "service/WebHelpers.h"
 
 namespace {
 
 constexpr JobFormat kFormats[] = {{"MP3", stMp3}, {"WMA", stWma}, {"RM", stRm}, {"Flash", stFlash}};
-
-// A reference address holding this text points to the service's song page, not to the file.
-constexpr const char* kSongPageMark = "134217728";
 
 // The texts of a row before its job has done anything.
 std::array<std::string, jcColumnCount> NewRowTexts(const TSongSearchInfo& entry, const std::string& typeText) {
@@ -25,8 +21,10 @@ const JobFormat* FormatOfItem(int itemIndex) {
     return &kFormats[itemIndex];
 }
 
-TJobList::TJobList(QObject* messageReceiver, QObject* parent)
-    : QObject(parent), link_(std::make_shared<JobWorkerLink>(this, messageReceiver ? messageReceiver : this)) {
+TJobList::TJobList(const TConfigInfo& config, QObject* messageReceiver, QObject* parent)
+    : QObject(parent),
+      config_(config),
+      link_(std::make_shared<JobWorkerLink>(this, messageReceiver ? messageReceiver : this)) {
     if (messageReceiver && messageReceiver != this)
         connect(
             messageReceiver, &QObject::destroyed, this, [link = link_] { link->Detach(); }, Qt::DirectConnection);
@@ -34,6 +32,10 @@ TJobList::TJobList(QObject* messageReceiver, QObject* parent)
 
 TJobList::~TJobList() {
     link_->Detach();
+    StopTransfers();
+}
+
+void TJobList::StopTransfers() {
     for (auto& job : jobs_)
         if (job && job->Transfer) {
             job->Transfer->AbortRequest(true);
@@ -73,7 +75,7 @@ TJob& TJobList::NewJob(const TSongRow& entry, uint64_t sourceRow) {
     TJob& job = *jobs_[slot];
     job.Entry = entry;
     job.SourceRow = sourceRow;
-    job.Config = ConfigInfo;
+    job.Config = config_;
     job.Slot = static_cast<int32_t>(slot);
     job.Serial = nextSerial_++;
     return job;
@@ -87,15 +89,6 @@ TJob* TJobList::AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearc
             refusal = "未找到引用地址，任务添加失败。";
             return nullptr;
         }
-        std::string address = entry->Addresses.front();
-        if (address.find(kSongPageMark) != std::string::npos)
-            address = RegexFirstGroup(FetchPageText(address), kSongPagePattern);
-        if (address.empty()) {
-            refusal = "转换地址出错，任务创建失败。";
-            return nullptr;
-        }
-        entry->Addresses.front() = address;
-        ++RunningJobs;
     }
     const JobFormat* format = FormatOfItem(formatItem);
     if (format) entry->Type = format->songType;
@@ -108,7 +101,7 @@ TJob* TJobList::AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearc
     job.Row.Shown = true;
     rows_.AddRow(job);
     if (fromSearch) {
-        job.HoldsPlace = true;
+        TakePlace(job, true);
         job.StartDownload();
     } else {
         StartAddressLookup(job);
@@ -124,7 +117,7 @@ void TJobList::StartAddressLookup(TJob& job) {
 
 void TJobList::RestartJob(TJob& job) {
     if (job.State != jsEnded || job.DeleteRequested || !job.Row.Shown) return;
-    job.Config = ConfigInfo;  // settings changed since (a save folder put right) count, as for a new job
+    job.Config = config_;  // settings changed since (a save folder put right) count, as for a new job
     job.Entry->LocalPath.clear();
     job.Entry->FileSize = 0;
     job.WroteSongFile = false;
@@ -139,9 +132,7 @@ void TJobList::RestartJob(TJob& job) {
     if (!job.FromSearch) {
         job.Entry->Addresses.clear();
         StartAddressLookup(job);
-    } else if (RunningJobs < ConfigInfo.MaxJob) {
-        ++RunningJobs;
-        job.HoldsPlace = true;
+    } else if (TakePlace(job)) {
         job.StartDownload();
     } else {
         job.AddLog("达到最大任务数，等待执行。", jiQueued);
@@ -150,19 +141,15 @@ void TJobList::RestartJob(TJob& job) {
 }
 
 void TJobList::StartWaitingJobs(TJob& ending) {
-    if (ending.HoldsPlace) {
-        --RunningJobs;
-        ending.HoldsPlace = false;
-    }
+    GivePlace(ending);
     FillFreePlaces();
 }
 
 void TJobList::FillFreePlaces() {
-    for (size_t slot = 0; slot < jobs_.size() && RunningJobs < ConfigInfo.MaxJob; ++slot) {
+    for (size_t slot = 0; slot < jobs_.size() && RunningJobs < config_.MaxJob; ++slot) {
         TJob* job = jobs_[slot].get();
         if (!job || job->State != jsWaiting) continue;
-        ++RunningJobs;
-        job->HoldsPlace = true;
+        TakePlace(*job);
         job->StartDownload();
     }
 }
@@ -182,14 +169,33 @@ void TJobList::OnAddressDone(intptr_t slot, intptr_t failed) {
     if (failed) {
         job->State = jsFailed;
         job->Finish();
-    } else if (RunningJobs < ConfigInfo.MaxJob) {
-        ++RunningJobs;
-        job->HoldsPlace = true;
+    } else if (TakePlace(*job)) {
         job->StartDownload();
     } else {
         job->AddLog("达到最大任务数，等待执行。", jiQueued);
         job->State = jsWaiting;
     }
+}
+
+bool TJobList::TakePlace(TJob& job, bool always) {
+    if (!always && RunningJobs >= config_.MaxJob) return false;
+    ++RunningJobs;
+    job.HoldsPlace = true;
+    emit runningJobsChanged(RunningJobs);
+    return true;
+}
+
+void TJobList::GivePlace(TJob& job) {
+    if (!job.HoldsPlace) return;
+    --RunningJobs;
+    job.HoldsPlace = false;
+    emit runningJobsChanged(RunningJobs);
+}
+
+void TJobList::SongArrived(const TJob& job) {
+    const QString path = QString::fromStdString(job.Entry->LocalPath);
+    emit songArrived(path);
+    if (job.Config.AutoPlay) emit arrivedSongToPlay(path);
 }
 
 void TJobList::DeleteJob(TJob& job) {
@@ -214,4 +220,53 @@ void TJobList::RemoveRow(TJob& job) {
 std::unique_ptr<TJob> TJobList::ReleaseSlot(int slot) {
     if (slot < 0 || slot >= static_cast<int>(jobs_.size())) return nullptr;
     return std::move(jobs_[static_cast<size_t>(slot)]);
+}
+
+std::vector<StoredJob> TJobList::JobsToKeep() const {
+    std::vector<StoredJob> kept;
+    for (int row = 0; row < rows_.rowCount(); ++row) {
+        const TJob* job = rows_.JobAt(row);
+        if (!job || job->DeleteRequested ||
+            (job->State != jsWaiting && job->State != jsRunning && job->State != jsPaused))
+            continue;
+        const TSongSearchInfo& entry = *job->Entry;
+        StoredJob stored;
+        stored.entry = std::make_shared<TSongSearchInfo>();
+        stored.entry->Title = entry.Title;
+        stored.entry->Singer = entry.Singer;
+        stored.entry->Type = entry.Type;
+        stored.entry->SearchUrl = entry.SearchUrl;
+        stored.entry->Addresses = entry.Addresses;
+        stored.entry->LocalPath = entry.LocalPath;
+        stored.entry->FileSize = entry.FileSize;
+        stored.typeText = job->Row.Text[jcType];
+        stored.fromSearch = job->FromSearch;
+        stored.paused = job->State == jsPaused;
+        stored.addressIndex = job->Transfer ? job->AddressIndex : job->ResumeAddressIndex;
+        stored.partPath = job->PartPath;
+        kept.push_back(std::move(stored));
+    }
+    return kept;
+}
+
+void TJobList::RestoreJobs(const std::vector<StoredJob>& stored) {
+    for (const StoredJob& kept : stored) {
+        TJob& job = NewJob(kept.entry, 0);  // from no list row
+        job.FromSearch = kept.fromSearch;
+        job.Row.Text = NewRowTexts(*kept.entry, kept.typeText);
+        job.Row.Shown = true;
+        rows_.AddRow(job);
+        if (kept.entry->Addresses.empty()) {
+            job.AddLog("恢复上次退出时的任务", jiInfo);
+            StartAddressLookup(job);
+            continue;
+        }
+        job.PartPath = kept.partPath;
+        job.ResumeAddressIndex = kept.addressIndex;
+        job.State = kept.paused ? jsPaused : jsWaiting;
+        job.PausedFromQueue = kept.paused;  // starting it puts it in the queue
+        job.AddLog(kept.paused ? "恢复上次退出时的任务（已暂停）" : "恢复上次退出时的任务，等待执行。",
+                   kept.paused ? jiPaused : jiQueued);
+    }
+    FillFreePlaces();
 }

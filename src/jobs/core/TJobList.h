@@ -1,9 +1,9 @@
 #pragma once
 // The job table `Jobs`, the count of running places `RunningJobs` and the scheduling between them.
 // It needs no window: the rows live in the jobs themselves and Rows() shows them as an item model
-// (lv_down in the program); finished songs and playback go through hooks.
+// (lv_down in the program); finished songs and the running count go out as signals.
 #include <QObject>
-#include <functional>
+#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +11,13 @@
 #include "jobs/core/JobListModel.h"
 #include "jobs/core/TJob.h"
 #include "platform/WindowMessage.h"
+#include "service/ConfigInfo.h"
 
 constexpr int WM_TRANSFER_DONE = WM_USER + 101;  // WParam slot, LParam 0
 constexpr int WM_ADDRESS_DONE = WM_USER + 102;   // WParam slot, LParam 0 succeeded, 1 failed
 
 class JobWorkerLink;
+struct StoredJob;
 
 // The rg_type items, in their order: type text and SongType.
 struct JobFormat {
@@ -30,23 +32,21 @@ class TJobList : public QObject {
 public:
     // Window messages go to `messageReceiver` (the main window, whose handlers call OnTransferDone
     // and OnAddressDone); without one they come to this object, which handles them itself.
-    explicit TJobList(QObject* messageReceiver = nullptr, QObject* parent = nullptr);
+    // `config` is the settings record: MaxJob counts as it is now, a new job takes a copy of it.
+    explicit TJobList(const TConfigInfo& config, QObject* messageReceiver = nullptr, QObject* parent = nullptr);
     ~TJobList() override;
 
-    int32_t RunningJobs = 0;
+    int32_t RunningJobs = 0;  // changed through TakePlace/GivePlace only, which announce it
     // The rows of the jobs still in the list, for a view.
     JobListModel* Rows() { return &rows_; }
-    // A finished job's file for the play list (caption and folder of the play-list row).
-    std::function<void(const std::string& fileName, const std::string& folder)> appendPlayListRow;
-    std::function<void()> playAfterDownload;
 
     int SlotCount() const { return static_cast<int>(jobs_.size()); }
     TJob* JobAt(intptr_t slot) const;
     bool RowHasJob(uint64_t sourceRow) const;
 
     // Makes one job from one song row (see AddJob in the job creation): for a search row the one
-    // reference address, converted through the song page when it is one, and an immediate start;
-    // for a chart row an address lookup. nullptr and the refusal text when no job is made.
+    // reference address (already converted when it was a song page) and an immediate start; for a
+    // chart row an address lookup. nullptr and the refusal text when no job is made.
     TJob* AddJob(const TSongRow& entry, uint64_t sourceRow, bool fromSearch, int formatItem, std::string& refusal);
 
     void StartWaitingJobs(TJob& ending);
@@ -61,7 +61,17 @@ public:
     // Its log goes on; files of its earlier attempts and songs it did not write stay as they are.
     void RestartJob(TJob& job);
 
+    // The jobs to keep for the next start: those waiting, running or paused, in the list's order.
+    std::vector<StoredJob> JobsToKeep() const;
+    // Brings jobs kept at the last end back, after the jobs there are, in their order: paused ones
+    // paused, the others waiting for a place (the free places are filled at once); a chart job
+    // caught before its addresses were known looks them up again.
+    void RestoreJobs(const std::vector<StoredJob>& stored);
+    // Every running transfer stops where it is and ends without a word to its job.
+    void StopTransfers();
+
     // For the jobs themselves.
+    void SongArrived(const TJob& job);
     void NotifyRowChanged(const TJob& job);
     void NotifyLogLine(const TJob& job);
     void RemoveRow(TJob& job);
@@ -69,6 +79,11 @@ public:
     const std::shared_ptr<JobWorkerLink>& Link() const { return link_; }
 
 signals:
+    // A finished job's song file (its full path) for the play list.
+    void songArrived(const QString& path);
+    // With auto-play on, right after songArrived: the song to play unless something plays.
+    void arrivedSongToPlay(const QString& path);
+    void runningJobsChanged(int running);
     // A job ran to its end, with its song saved or not (not when it was deleted).
     void jobEnded(const QString& title, bool completed);
 
@@ -77,6 +92,10 @@ protected:
 
 private:
     TJob& NewJob(const TSongRow& entry, uint64_t sourceRow);
+    // A running place for `job`, when one is free (or `always`, for a search job that starts at once).
+    bool TakePlace(TJob& job, bool always = false);
+    void GivePlace(TJob& job);
+    const TConfigInfo& config_;
     JobListModel rows_;  // before the jobs: it outlives them
     std::vector<std::unique_ptr<TJob>> jobs_;
     std::shared_ptr<JobWorkerLink> link_;

@@ -8,7 +8,7 @@
 
 #include "lists/core/ChartFetch.h"
 #include "lists/core/RulesFile.h"
-#include "lists/core/RunOnWorker.h"
+#include "platform/RunOnWorker.h"
 #include "lists/core/TGetTopThread.h"
 #include "platform/DateTime.h"
 #include "platform/IniFile.h"
@@ -44,7 +44,8 @@ void LoadFromWeb(const std::string& rules, const ServiceHosts& hosts, int chart,
 }
 }  // namespace
 
-ChartController::ChartController(SongListModel* shown, QObject* parent) : QObject(parent), shown_(shown) {}
+ChartController::ChartController(SongListModel* shown, TConfigInfo& config, QObject* parent)
+    : QObject(parent), shown_(shown), config_(config) {}
 
 uint64_t ChartController::BeginLoad() {
     loading_ = true;
@@ -154,7 +155,7 @@ void ChartController::StartupRefresh() {
     worker.RulesPath = rules;
     worker.ChartRefreshEvent = ChartRefreshEvent;
     worker.Charts = ChartLists;
-    worker.CacheFresh = CacheIsFresh(ConfigInfo.LastTime, ConfigInfo.UpdateTime, Now());
+    worker.CacheFresh = CacheIsFresh(config_.LastTime, config_.UpdateTime, Now());
 
     auto* watcher = new QFutureWatcher<RefreshReport>(this);
     connect(watcher, &QFutureWatcherBase::resultReadyAt, this, [this, watcher, generation](int index) {
@@ -167,7 +168,7 @@ void ChartController::StartupRefresh() {
         const bool done = !reports.isEmpty() && reports.back().kind == RefreshReport::Kind::Done;
         RefreshEnded(done ? reports.back().charts : ChartLists, done && reports.back().cacheSaved, rules);
     });
-    watcher->setFuture(QtConcurrent::run(ListsWorkerPool(), [worker](QPromise<RefreshReport>& promise) {
+    watcher->setFuture(QtConcurrent::run(WorkerPool(), [worker](QPromise<RefreshReport>& promise) {
         TGetTopThread copy = worker;
         copy.Execute(promise);
     }));
@@ -187,9 +188,9 @@ void ChartController::RefreshEnded(TChartLists charts, bool cacheSaved, const st
     // settings file at once: the exit's save writes LastTime only once the stored one has aged, so
     // a time set only here would never reach the file.
     if (cacheSaved) {
-        ConfigInfo.LastTime = Now();
+        config_.LastTime = Now();
         try {
-            IniFile(AppDir() + "config.ini").WriteString("Config", "LastTime", DateTimeToText(ConfigInfo.LastTime));
+            IniFile(AppDir() + "config.ini").WriteString("Config", "LastTime", DateTimeToText(config_.LastTime));
         } catch (const std::exception&) {
             // An unwritable settings file is reported by the exit's save.
         }

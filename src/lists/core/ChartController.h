@@ -13,6 +13,7 @@
 #include "lists/core/AutoResetEvent.h"
 #include "lists/core/ChartCache.h"
 #include "lists/core/SongListModel.h"
+#include "service/ConfigInfo.h"
 
 struct ChartLoad;
 struct RefreshReport;
@@ -21,7 +22,8 @@ class ChartController : public QObject {
     Q_OBJECT
 public:
     // shown: the model lv_top shows; it outlives this controller.
-    explicit ChartController(SongListModel* shown, QObject* parent = nullptr);
+    // `config`: the settings record, whose LastTime the start-up refresh reads and renews.
+    ChartController(SongListModel* shown, TConfigInfo& config, QObject* parent = nullptr);
 
     TChartLists ChartLists;
     int CurrentChart = 0;
@@ -55,6 +57,7 @@ private:
     void RefreshEnded(TChartLists charts, bool cacheSaved, const std::string& rules);
 
     SongListModel* shown_;
+    TConfigInfo& config_;
     bool loading_ = false;
     int pending_ = -1;         // the last click while a load ran
     uint64_t generation_ = 0;  // a result of an older load is dropped

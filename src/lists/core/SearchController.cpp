@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "lists/core/RulesFile.h"
-#include "lists/core/RunOnWorker.h"
+#include "platform/RunOnWorker.h"
 #include "lists/core/SearchParse.h"
 #include "service/TextTrim.h"
 #include "platform/IniFile.h"

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::string_view kPlaceholder = "------";
 const size_t kMaxRecordBytes = size_t(16) << 20;
 
 int32_t ClampToInt32(int64_t v) {
@@ -79,7 +78,7 @@ void TLrc::Parse() {
             times.push_back(tag->ms);
             textBegin = tag->end;
         }
-        const std::string_view lyric = textBegin < line.size() ? line.substr(textBegin) : kPlaceholder;
+        const std::string_view lyric = textBegin < line.size() ? line.substr(textBegin) : kLrcPlaceholder;
         for (const int32_t ms : times) {
             if (recordBytes + lyric.size() + sizeof(TLrcLine) > kMaxRecordBytes) break;
             recordBytes += lyric.size() + sizeof(TLrcLine);

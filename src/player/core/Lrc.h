@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
+// The text of a line of time tags only.
+inline constexpr std::string_view kLrcPlaceholder = "------";
+
 struct TLrcLine {
-    std::string Text;  // shown while the line is current; "------" for a line of time tags only
+    std::string Text;  // shown while the line is current; kLrcPlaceholder for a line of time tags only
     int32_t Time = 0;  // milliseconds from the start of the song, as written (the offset not added)
 };
 

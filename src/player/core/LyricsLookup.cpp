@@ -12,9 +12,12 @@
 #include "platform/HttpClient.h"
 #include "platform/IniFile.h"
 #include "player/core/Lrc.h"
+#include "player/core/LrcTimedLyrics.h"
 #include "service/IcsRequest.h"
 #include "service/SiteRules.h"
 #include "service/WebHelpers.h"
+#include "tags/core/EmbeddedLyrics.h"
+#include "tags/core/SongFormat.h"
 
 const char* const kLrcAssociationSection = "Associate";
 
@@ -45,6 +48,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 // What one lookup needs, taken on the window's thread: the worker reads no shared settings.
 struct LookupPlan {
+    std::string songPath;
     std::string searchUrl;
     std::string tempFolder;
     std::chrono::milliseconds probeTimeout;
@@ -61,12 +65,30 @@ bool ProbeUrl(HttpClient& client, const std::string& url, std::chrono::milliseco
     return result.transportOk && result.status == 200;
 }
 
+bool UsableFolder(const std::string& folder) {
+    return !folder.empty() && QDir(QString::fromStdString(folder)).exists();
+}
+
+// The song's own timed lyrics as an LRC file of the temporary folder; its path, or empty text.
+std::string EmbeddedLyricsFile(const LookupPlan& plan) {
+    if (SongFormatOfName(plan.songPath) != SongFormat::Mp3 || !UsableFolder(plan.tempFolder)) return {};
+    const std::optional<std::vector<TimedLyric>> lyrics = ReadEmbeddedLyrics(plan.songPath);
+    if (!lyrics) return {};
+    const std::string text = LrcTextOf(*lyrics);
+    std::string path;
+    const int fd = CreatePrivateFile(plan.tempFolder, path);
+    if (fd < 0) return {};
+    bool written = WriteAll(fd, text.data(), text.size());
+    written = ::close(fd) == 0 && written;
+    if (!written) ::unlink(path.c_str());
+    return written ? path : std::string();
+}
+
 std::string Download(HttpClient& client, const std::string& url, const LookupPlan& plan) {
     // No temporary folder (its variable names a missing one): nowhere to put the lyrics.
-    const std::string& folder = plan.tempFolder;
-    if (folder.empty() || !QDir(QString::fromStdString(folder)).exists()) return {};
+    if (!UsableFolder(plan.tempFolder)) return {};
     std::string path;
-    const int fd = CreatePrivateFile(folder, path);
+    const int fd = CreatePrivateFile(plan.tempFolder, path);
     if (fd < 0) return {};
     size_t size = 0;
     bool writeFailed = false;
@@ -84,9 +106,11 @@ std::string Download(HttpClient& client, const std::string& url, const LookupPla
     return written ? path : std::string();
 }
 
-// The three steps on one client, so that aborting it ends whichever step runs.
+// The song's own lyrics, else the three web steps on one client, so that aborting it ends
+// whichever step runs.
 std::string FindLyrics(HttpClient& client, const LookupPlan& plan) {
     try {
+        if (std::string embedded = EmbeddedLyricsFile(plan); !embedded.empty()) return embedded;
         std::string page;
         try {
             page = FetchHttpText(client, plan.searchUrl, plan.bounds);
@@ -152,12 +176,13 @@ TLyricsLookup::~TLyricsLookup() {
 
 std::string TLyricsLookup::FindLyricsOnWeb(const std::string& songFileName) const {
     HttpClient client;
-    return FindLyrics(client, {LyricsSearchUrl(DefaultHosts(), LyricsSearchWord(songFileName)), GetTempFolder(),
-                               ProbeTimeout, Bounds});
+    return FindLyrics(
+        client,
+        {{}, LyricsSearchUrl(DefaultHosts(), LyricsSearchWord(songFileName)), GetTempFolder(), ProbeTimeout, Bounds});
 }
 
-quint64 TLyricsLookup::Start(const std::string& songFileName) {
-    const LookupPlan plan{LyricsSearchUrl(DefaultHosts(), LyricsSearchWord(songFileName)), GetTempFolder(),
+quint64 TLyricsLookup::Start(const std::string& songFileName, const std::string& songPath) {
+    const LookupPlan plan{songPath, LyricsSearchUrl(DefaultHosts(), LyricsSearchWord(songFileName)), GetTempFolder(),
                           ProbeTimeout, Bounds};
     auto worker = std::make_unique<Worker>();
     worker->id = ++lastId_;

@@ -1,7 +1,8 @@
 #pragma once
 // Where a song's lyrics come from: the association recorded in the save folder's "LrcAss.ini"
-// (section "Associate", key the song's full path, value the lyrics file), or the music service's
-// lyrics search, whose first LRC link is checked and downloaded into the temporary folder.
+// (section "Associate", key the song's full path, value the lyrics file), else the timed lyrics in
+// an MP3's tag, else the music service's lyrics search, whose first LRC link is checked and
+// downloaded into the temporary folder.
 #include <QObject>
 #include <QString>
 
@@ -47,12 +48,13 @@ public:
     // Bounds of the lyrics search page and of the LRC file's download.
     FetchBounds Bounds = kLyricsBounds;
 
-    // Searches the service (the build's search host) for the song and downloads the first LRC
-    // link's file into a new file of the temporary folder that only this user can read; its path,
+    // Writes the timed lyrics in the tag of the MP3 at songPath (when given and it has some), else
+    // searches the service (the build's search host) for the song and downloads the first LRC
+    // link's file, into a new file of the temporary folder that only this user can read; its path,
     // or empty text when no lyrics came (the receiver removes the file once it has loaded it). A
     // download that fails, cannot be written whole or grows past kMaxLrcFileBytes leaves no file.
     // A search that fails with an HTTP error finds nothing.
-    quint64 Start(const std::string& songFileName);
+    quint64 Start(const std::string& songFileName, const std::string& songPath = {});
     // The same search, blocking the calling thread until it ends.
     std::string FindLyricsOnWeb(const std::string& songFileName) const;
 

@@ -1,13 +1,16 @@
 #include "player/core/PlaybackController.h"
 
 #include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
+#include "player/core/LrcTimedLyrics.h"
 #include "service/ConfigInfo.h"
 #include "service/WebHelpers.h"
+#include "tags/core/SongFormat.h"
 
 namespace {
 constexpr int kImagePaused = PlayListModel::kImagePaused, kImagePlaying = PlayListModel::kImagePlaying,
@@ -26,14 +29,14 @@ PlayListRow RowOfFile(const QString& path) {
 }
 }  // namespace
 
-PlaybackController::PlaybackController(QObject* parent) : QObject(parent) {
+PlaybackController::PlaybackController(const TConfigInfo& config, QObject* parent) : QObject(parent), config_(config) {
     tmr_Stat.setInterval(50);
     connect(&tmr_Stat, &QTimer::timeout, this, [this] { tmr_StatTimer(); });
     connect(&Lookup, &TLyricsLookup::finished, this, &PlaybackController::LyricsLookupFinished);
 }
 
 void PlaybackController::ScanPlayList() {
-    PlayList.Append(ScanSaveFolder(ConfigInfo.SaveDir));
+    PlayList.Append(ScanSaveFolder(config_.SaveDir));
 }
 
 bool PlaybackController::Busy() {
@@ -87,7 +90,7 @@ void PlaybackController::Play(SongId row) {
         return;
     }
     emit statusChanged(QStringLiteral("正在搜索歌词，请稍候..."));
-    pendingLookup_ = Lookup.Start(song->name.toStdString());
+    pendingLookup_ = Lookup.Start(song->name.toStdString(), path);
 }
 
 void PlaybackController::LyricsLookupFinished(quint64 id, const QString& lyricsPath) {
@@ -153,7 +156,7 @@ void PlaybackController::StepTo(int index, bool forward) {
     const int count = PlayList.rowCount();
     int target = forward ? index + 1 : index - 1;
     if (target < 0 || target >= count) {
-        if (!ConfigInfo.LoopPlay) return;
+        if (!config_.LoopPlay) return;
         target = forward ? 0 : count - 1;
     }
     PlayList.SetStateImage(CurrentSong, kNoImage);
@@ -191,7 +194,7 @@ void PlaybackController::tmr_StatTimer() {
             const int64_t lastPosition = mp1.ReachedEnd() ? mp1.Length() : shownPosition_;
             const int count = PlayList.rowCount();
             if (mp1.Length() - lastPosition < 100 && count > 0) {
-                if (ConfigInfo.RandomPlay)
+                if (config_.RandomPlay)
                     PlayAndSelect(PlayList.IdAt(QRandomGenerator::global()->bounded(count)));
                 else
                     Next();
@@ -240,10 +243,21 @@ void PlaybackController::SaveLyrics() {
     const PlayListRow* song = PlayList.Song(CurrentSong);
     const std::string name = song->name.toStdString();
     const std::string songPath = AppendBackslash(song->folder.toStdString()) + name;
-    const std::string lyricsPath = SaveLyricsOfSong(Lrc, ConfigInfo.SaveDir, name);
+    const std::string lyricsPath = SaveLyricsOfSong(Lrc, config_.SaveDir, name);
     if (lyricsPath.empty()) return;
     PlayList.SetLyrics(CurrentSong, QString::fromStdString(lyricsPath));
-    WriteLrcAssociation(ConfigInfo.SaveDir, songPath, lyricsPath);
+    WriteLrcAssociation(config_.SaveDir, songPath, lyricsPath);
+    if (SongFormatOfName(name) == SongFormat::Mp3) EmbedSavedLyrics(songPath);
+}
+
+void PlaybackController::EmbedSavedLyrics(const std::string& songPath) {
+    // Copying and rewriting the song is a worker's job; the answer comes back to the status bar.
+    QtConcurrent::run([songPath, lyrics = TimedLyricsOf(Lrc)] {
+        return EmbedLyrics(songPath, lyrics);
+    }).then(this, [this](const std::string& error) {
+        emit statusChanged(error.empty() ? QStringLiteral("歌词已嵌入歌曲。")
+                                         : QStringLiteral("歌词未能嵌入歌曲：") + QString::fromStdString(error));
+    });
 }
 
 void PlaybackController::AddArrivedSong(const QString& path) {

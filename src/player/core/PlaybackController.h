@@ -14,6 +14,7 @@
 #include "player/core/LyricsLookup.h"
 #include "player/core/MediaPlayer.h"
 #include "player/core/PlayListModel.h"
+#include "service/ConfigInfo.h"
 
 class PlaybackController : public QObject {
     Q_OBJECT
@@ -21,7 +22,9 @@ public:
     using SongId = PlayListModel::SongId;
     enum class DeleteResult { Deleted, Refused, NoRow };
 
-    explicit PlaybackController(QObject* parent = nullptr);
+    // `config`: the settings record; the save folder and the loop and shuffle modes count as they are
+    // when used.
+    explicit PlaybackController(const TConfigInfo& config, QObject* parent = nullptr);
 
     PlayListModel PlayList;  // what lv_list shows
     TLrc Lrc;                // the one lyrics document
@@ -45,7 +48,8 @@ public:
     DeleteResult DeleteRow(SongId row, bool deleteFiles);
     // Deleting all rows but that song.
     void DeleteAll(bool deleteFiles);
-    // "保存并关联歌词": only the current song's own lyrics are saved and associated with it.
+    // "保存并关联歌词": only the current song's own lyrics are saved and associated with it, and
+    // an MP3 gets them in its tag as well (on a worker; the status bar tells how that went).
     void SaveLyrics();
     // A downloaded song (its full path) gets a row at the end of the list.
     void AddArrivedSong(const QString& path);
@@ -78,10 +82,12 @@ signals:
     void seeked(qint64 ms);  // Seek moved the song to ms
 
 private:
+    const TConfigInfo& config_;
     void LyricsLookupFinished(quint64 id, const QString& lyricsPath);
     void StartPlayback(const std::string& lyricsPath, bool fetched);
     void StartLyrics(const std::string& lyricsPath);
     void ClearLyrics();
+    void EmbedSavedLyrics(const std::string& songPath);
     bool LyricsBelongToCurrentSong() const;
     void RemoveRow(SongId id);
     void StepTo(int index, bool forward);

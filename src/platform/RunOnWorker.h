@@ -1,7 +1,7 @@
 #pragma once
-// Runs work on the lists' thread pool and hands its value to done on the owner's thread, by a
-// queued signal. done never runs once the owner is gone. The work must capture values only: it
-// runs on another thread while the window goes on.
+// Runs work (a fetch, a parse) on a worker pool and hands its value to done on the owner's thread,
+// by a queued signal. done never runs once the owner is gone. The work must capture values only:
+// it runs on another thread while the window goes on.
 #include <QFutureWatcher>
 #include <QObject>
 #include <QThreadPool>
@@ -11,7 +11,7 @@
 
 // A pool of its own, never destroyed: the program's end waits for the application's global pool,
 // and must not wait for a fetch that is still running.
-inline QThreadPool* ListsWorkerPool() {
+inline QThreadPool* WorkerPool() {
     static QThreadPool* pool = new QThreadPool;
     return pool;
 }
@@ -24,5 +24,5 @@ void RunOnWorker(QObject* owner, Work work, Done done) {
         watcher->deleteLater();
         done(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(ListsWorkerPool(), std::move(work)));
+    watcher->setFuture(QtConcurrent::run(WorkerPool(), std::move(work)));
 }
