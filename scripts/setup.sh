@@ -12,7 +12,7 @@ packages=(
   libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
-  ffmpeg curl xvfb xauth x11-utils imagemagick trayer
+  ffmpeg curl xvfb xauth x11-utils imagemagick trayer dbus-daemon
   pulseaudio pulseaudio-utils libasound2-plugins
   clang libclang-rt-14-dev
 )

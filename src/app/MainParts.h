@@ -4,6 +4,8 @@
 // destroyed in the reverse one: views before the cores they show, all before the window's widgets.
 #include <memory>
 
+#include "desktop/core/DesktopNotifier.h"
+#include "desktop/core/MprisBridge.h"
 #include "jobs/TDownList.h"
 #include "jobs/TFrm_del.h"
 #include "jobs/core/TJobCreation.h"
@@ -26,6 +28,9 @@ struct MainParts {
     std::unique_ptr<TJobCreation> creation;
     // The play list, playback and lyrics.
     std::unique_ptr<TPlayerPart> player;
+    // The player's media controls on the session bus, and notifications of ended jobs.
+    std::unique_ptr<MprisBridge> mpris;
+    std::unique_ptr<DesktopNotifier> notifier;
     // The delete dialog Frm_del, made after the window's creation (CreateDialogs).
     std::unique_ptr<TFrm_del> deleteDialog;
 };

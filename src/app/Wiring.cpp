@@ -7,12 +7,14 @@
 void WireLists(TFrm_Main& f, MainParts& p);
 void WireJobs(TFrm_Main& f, MainParts& p);
 void WirePlayer(TFrm_Main& f, MainParts& p);
+void WireDesktop(TFrm_Main& f, MainParts& p);
 
 void WireSubsystems(TFrm_Main& f) {
     MainParts& p = f.AdoptParts(std::make_unique<MainParts>());
     WireLists(f, p);
     WireJobs(f, p);
     WirePlayer(f, p);
+    WireDesktop(f, p);
 }
 
 void CreateDialogs(TFrm_Main& f) {

@@ -7,7 +7,7 @@ struct StoredJobs;
 
 // Creates each subsystem's core and view with the window's widgets, connects them with each other
 // and with the window, and hands them to the window (TFrm_Main::Parts). One line per subsystem,
-// in the order lists, jobs, player.
+// in the order lists, jobs, player, then the desktop around them (media controls, notifications).
 void WireSubsystems(TFrm_Main& f);
 
 // The dialogs made right after the window's creation, in this order: the delete dialog Frm_del,

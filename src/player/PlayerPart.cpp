@@ -25,9 +25,7 @@ TPlayerPart::TPlayerPart(const TPlayerWidgets& widgets, TConfigInfo& config,
         if (w_.pgc1->currentWidget() != w_.flashPage) flash_->Close();
     });
     seekBar_ = new PositionBarSeek(w_.pb1, this);
-    connect(seekBar_, &PositionBarSeek::seekRequested, this, [this](int ms) {
-        if (Core.mp1.Mode() != TPlayerMode::Stopped) Core.mp1.Seek(ms);
-    });
+    connect(seekBar_, &PositionBarSeek::seekRequested, &Core, [this](int ms) { Core.Seek(ms); });
     connect(w_.pb1, &QProgressBar::valueChanged, &Core, &PlaybackController::SetShownPosition);
 
     connect(&Core, &PlaybackController::message, this,

@@ -166,6 +166,7 @@ void TJob::Finish() {
     } else if (State != jsFailed) {
         MoveToPlayList();
     }
+    if (!DeleteRequested) emit owner_.jobEnded(QString::fromStdString(Entry->Title), State != jsFailed);
     State = jsEnded;
     owner_.StartWaitingJobs(*this);
 }

@@ -84,6 +84,8 @@ signals:
     // With auto-play on, right after songArrived: the song to play unless something plays.
     void arrivedSongToPlay(const QString& path);
     void runningJobsChanged(int running);
+    // A job ran to its end, with its song saved or not (not when it was deleted).
+    void jobEnded(const QString& title, bool completed);
 
 protected:
     bool event(QEvent* e) override;

@@ -19,6 +19,14 @@ constexpr int kImagePaused = PlayListModel::kImagePaused, kImagePlaying = PlayLi
 int ClampToInt(int64_t ms) {
     return static_cast<int>(std::clamp<int64_t>(ms, 0, INT_MAX));
 }
+
+PlayListRow RowOfFile(const QString& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    PlayListRow row;
+    row.name = path.mid(slash + 1);
+    row.folder = path.left(slash + 1);
+    return row;
+}
 }  // namespace
 
 PlaybackController::PlaybackController(const TConfigInfo& config, QObject* parent) : QObject(parent), config_(config) {
@@ -253,15 +261,25 @@ void PlaybackController::EmbedSavedLyrics(const std::string& songPath) {
 }
 
 void PlaybackController::AddArrivedSong(const QString& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    PlayListRow row;
-    row.name = path.mid(slash + 1);
-    row.folder = path.left(slash + 1);
-    arrivedSong_ = PlayList.Append(std::move(row));
+    arrivedSong_ = PlayList.Append(RowOfFile(path));
 }
 
 void PlaybackController::PlayArrivedSong(const QString& path) {
     const PlayListRow* song = PlayList.Song(arrivedSong_);
     if (!song || song->folder + song->name != path || Busy()) return;
     PlayAndSelect(arrivedSong_);
+}
+
+void PlaybackController::PlayFile(const QString& path) {
+    const SongId row = PlayList.Append(RowOfFile(path));
+    // A paused song would only resume: it gives way to the new one.
+    if (mp1.Mode() == TPlayerMode::Paused) mp1.Stop();
+    PlayAndSelect(row);
+}
+
+void PlaybackController::Seek(int64_t ms) {
+    if (mp1.Mode() == TPlayerMode::Stopped) return;
+    ms = std::clamp<int64_t>(ms, 0, mp1.Length());
+    mp1.Seek(ms);
+    emit seeked(ms);
 }

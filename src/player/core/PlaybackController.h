@@ -55,6 +55,11 @@ public:
     void AddArrivedSong(const QString& path);
     // Plays the song that arrived last, unless something plays.
     void PlayArrivedSong(const QString& path);
+    // A local song file (its full path) from outside the program: a row at the end of the list,
+    // played at once in place of whatever plays or is paused.
+    void PlayFile(const QString& path);
+    // Moves the song that plays or is paused to `ms` (clamped to the song); nothing when stopped.
+    void Seek(int64_t ms);
     // The position the view shows now, for the end-of-song rule of a stopped song.
     void SetShownPosition(int ms) { shownPosition_ = ms; }
 
@@ -74,6 +79,7 @@ signals:
     void lyricsStopped(bool clear);           // the lyrics stop scrolling (and are wiped)
     void flashRequested(const std::string& path);
     void flashClosed();
+    void seeked(qint64 ms);  // Seek moved the song to ms
 
 private:
     const TConfigInfo& config_;
