@@ -19,6 +19,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/SongFiles.h"
 #include "support/TempFolder.h"
+#include "tags/core/SongTags.h"
 
 namespace {
 const QString kService = QString::fromLatin1(MprisBridge::kServiceName);
@@ -122,6 +123,8 @@ private slots:
             QVERIFY(MakeSong(folder_.File(name), kSongSeconds, Mp3Codec()));
             songs_ << QString::fromStdString(folder_.File(name));
         }
+        // The second song carries tags, which its metadata shows in place of the file name.
+        QCOMPARE(AddMissingSongTags(folder_.File("二.mp3"), SongFormat::Mp3, {"第二首", "歌手乙", "专辑丙"}), "");
     }
 
     void init() {
@@ -221,6 +224,10 @@ private slots:
         QCOMPARE(MetadataOf(watch.Last("Metadata")).value("mpris:trackid").value<QDBusObjectPath>(),
                  MprisBridge::TrackId(Row(1)));
         QCOMPARE(Property("CanGoPrevious").toBool(), true);
+        QTRY_COMPARE(Metadata().value("xesam:artist").toStringList(), QStringList{"歌手乙"});
+        QCOMPARE(Metadata().value("xesam:title").toString(), QStringLiteral("第二首"));
+        QCOMPARE(Metadata().value("xesam:album").toString(), QStringLiteral("专辑丙"));
+        QTRY_COMPARE(MetadataOf(watch.Last("Metadata")).value("xesam:album").toString(), QStringLiteral("专辑丙"));
 
         // Seeking past the end goes on to the next song.
         CallPlayer("Seek", {qlonglong(3600) * 1000000});

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "desktop/core/MprisAdaptors.h"
+#include "platform/RunOnWorker.h"
 
 namespace {
 constexpr qlonglong kUsPerMs = 1000;
@@ -91,7 +92,23 @@ void MprisBridge::SetVolume(double volume) {
     Refresh();
 }
 
+void MprisBridge::ReadTagsOfCurrentSong() {
+    tagsOf_ = core_.CurrentSong;
+    tags_ = {};
+    const PlayListRow* song = core_.PlayList.Song(tagsOf_);
+    if (!song) return;
+    RunOnWorker(
+        this,
+        [path = (song->folder + song->name).toStdString()] { return ReadSongTags(path).value_or(SongTagValues{}); },
+        [this, song = tagsOf_](const SongTagValues& tags) {
+            if (song != tagsOf_) return;  // another song plays by now
+            tags_ = tags;
+            Refresh();
+        });
+}
+
 void MprisBridge::Refresh() {
+    if (core_.CurrentSong != tagsOf_) ReadTagsOfCurrentSong();
     const QVariantMap now = PlayerProperties();
     QVariantMap changed;
     for (auto it = now.begin(); it != now.end(); ++it)
@@ -116,9 +133,13 @@ QVariantMap MprisBridge::Metadata() const {
     const QString path = song->folder + song->name;
     QVariantMap metadata{
         {QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId(core_.CurrentSong))},
-        {QStringLiteral("xesam:title"), QFileInfo(song->name).completeBaseName()},
+        {QStringLiteral("xesam:title"),
+         tags_.Title.empty() ? QFileInfo(song->name).completeBaseName() : QString::fromStdString(tags_.Title)},
         {QStringLiteral("xesam:url"), QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded())},
     };
+    if (!tags_.Artist.empty())
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{QString::fromStdString(tags_.Artist)});
+    if (!tags_.Album.empty()) metadata.insert(QStringLiteral("xesam:album"), QString::fromStdString(tags_.Album));
     // The length is known once the song is open.
     if (core_.mp1.IsOpen() && core_.mp1.FileName == path.toStdString())
         metadata.insert(QStringLiteral("mpris:length"), qlonglong(core_.mp1.Length() * kUsPerMs));

@@ -19,6 +19,7 @@
 
 #include "player/core/PlaybackController.h"
 #include "service/ConfigInfo.h"
+#include "tags/core/SongTags.h"
 
 class MprisBridge : public QObject, public QDBusContext {
     Q_OBJECT
@@ -76,6 +77,8 @@ private:
     void Later(std::function<void()> command);
     void NameRequestFinished(bool granted);
     QVariantMap Metadata() const;
+    // The current song's tags are read on a worker when it changes; its file name stands in meanwhile.
+    void ReadTagsOfCurrentSong();
 
     PlaybackController& core_;
     const TConfigInfo& config_;
@@ -84,4 +87,6 @@ private:
     bool registered_ = false;
     double volume_ = 1.0;
     QVariantMap announced_;  // the properties as last announced
+    PlayListModel::SongId tagsOf_ = 0;
+    SongTagValues tags_;  // of the song tagsOf_
 };

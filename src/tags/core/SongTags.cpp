@@ -3,6 +3,7 @@
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
 
@@ -70,4 +71,22 @@ std::string AddMissingSongTags(const std::string& path, SongFormat format, const
     const SongEdit needed = TagSong(path, format, values, false);
     if (!needed.error.empty() || !needed.changed) return needed.error;
     return RewriteSong(path, [&](const std::string& copyPath) { return TagSong(copyPath, format, values, true); });
+}
+
+namespace {
+
+template <class File>
+std::optional<SongTagValues> TagsOfFile(const std::string& path) {
+    File file(path.c_str(), false);
+    const TagLib::Tag* tag = file.isValid() ? file.tag() : nullptr;
+    if (!tag) return std::nullopt;
+    return SongTagValues{tag->title().to8Bit(true), tag->artist().to8Bit(true), tag->album().to8Bit(true)};
+}
+
+}  // namespace
+
+std::optional<SongTagValues> ReadSongTags(const std::string& path) {
+    const std::optional<SongFormat> format = SongFormatOfName(path);
+    if (!format || !CheckSongHead(path, *format).empty()) return std::nullopt;
+    return *format == SongFormat::Mp3 ? TagsOfFile<TagLib::MPEG::File>(path) : TagsOfFile<TagLib::ASF::File>(path);
 }
