@@ -13,26 +13,15 @@
 
 #include "tags/core/EmbeddedLyrics.h"
 #include "tags/core/SongTags.h"
+#include "tags/SongFixtures.h"
 
 namespace {
-
-// Silent MPEG-1 Layer III frames, 128 kbit/s at 44.1 kHz: about 5 MB.
-std::string SilentMp3() {
-    std::string frame(417, '\0');
-    frame[0] = '\xFF';
-    frame[1] = '\xFB';
-    frame[2] = '\x90';
-    frame[3] = '\x44';
-    std::string song;
-    for (int i = 0; i < 12000; ++i) song += frame;
-    return song;
-}
 
 struct BenchSong {
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("vorlo-bench-tags-" + std::to_string(::getpid()));
     std::string path = (folder / "song.mp3").string();
-    const std::string audio = SilentMp3();
+    const std::string audio = tagtest::SilentMp3(12000);  // about 5 MB
     BenchSong() {
         std::filesystem::create_directories(folder);
         Reset();
