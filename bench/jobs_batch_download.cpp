@@ -189,7 +189,12 @@ Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string
         }
         if (done != batch.songs) throw std::runtime_error("not every song arrived");
     }
-    while (JobWorkerCount::Live() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The workers end on their own; waiting for them must not spin the window's thread, whose
+    // CPU time is measured.
+    while (JobWorkerCount::Live() > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCoreApplication::processEvents();
+    }
     const auto end = std::chrono::steady_clock::now();
     ::getrusage(RUSAGE_SELF, &after);
     return {std::chrono::duration<double>(end - start).count(), CpuSeconds(after) - CpuSeconds(before),
