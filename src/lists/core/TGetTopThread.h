@@ -22,6 +22,7 @@ struct RefreshReport {
 class TGetTopThread {
 public:
     std::string RulesPath;  // full path of SysCon.ini
+    // Waited on only here, on the worker: it keeps two refreshes from fetching or saving at once.
     std::shared_ptr<AutoResetEvent> ChartRefreshEvent;
     TChartLists Charts;       // the lists as they were at the start
     bool CacheFresh = false;  // freshness at the start of the refresh

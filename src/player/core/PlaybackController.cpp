@@ -1,12 +1,12 @@
 #include "player/core/PlaybackController.h"
 
 #include <QRandomGenerator>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
+#include "platform/RunOnWorker.h"
 #include "player/core/LrcTimedLyrics.h"
 #include "service/ConfigInfo.h"
 #include "service/WebHelpers.h"
@@ -252,12 +252,12 @@ void PlaybackController::SaveLyrics() {
 
 void PlaybackController::EmbedSavedLyrics(const std::string& songPath) {
     // Copying and rewriting the song is a worker's job; the answer comes back to the status bar.
-    QtConcurrent::run([songPath, lyrics = TimedLyricsOf(Lrc)] {
-        return EmbedLyrics(songPath, lyrics);
-    }).then(this, [this](const std::string& error) {
-        emit statusChanged(error.empty() ? QStringLiteral("歌词已嵌入歌曲。")
-                                         : QStringLiteral("歌词未能嵌入歌曲：") + QString::fromStdString(error));
-    });
+    RunOnWorker(
+        this, [songPath, lyrics = TimedLyricsOf(Lrc)] { return EmbedLyrics(songPath, lyrics); },
+        [this](const std::string& error) {
+            emit statusChanged(error.empty() ? QStringLiteral("歌词已嵌入歌曲。")
+                                             : QStringLiteral("歌词未能嵌入歌曲：") + QString::fromStdString(error));
+        });
 }
 
 void PlaybackController::AddArrivedSong(const QString& path) {
