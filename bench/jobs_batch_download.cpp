@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTreeView>
 #include <QThread>
@@ -170,8 +171,14 @@ Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string
     {
         TJobList jobs(ConfigInfo);
         TDownList list(&jobs, &views->lv_down, &views->mmo1, nullptr);
-        int done = 0;
+        int done = 0, ended = 0;
+        QEventLoop batchEnded;
         QObject::connect(&jobs, &TJobList::songArrived, [&] { ++done; });
+        QObject::connect(&jobs, &TJobList::jobEnded, [&] {
+            if (++ended == batch.songs) batchEnded.quit();
+        });
+        QObject::connect(&jobs, &TJobList::runningJobsChanged,
+                         [&](int running) { maxRunning = std::max(maxRunning, running); });
         std::string refusal;
         for (int i = 0; i < batch.songs; ++i) {
             auto row = std::make_shared<TSongSearchInfo>();
@@ -180,21 +187,14 @@ Run RunJobEngine(const SongServer& server, const Batch& batch, const std::string
                 server.Url("/s/" + std::to_string(batch.songBytes) + "/" + std::to_string(i) + "/m?tn=baidump3&word=x");
             jobs.AddJob(row, static_cast<uint64_t>(i + 1), false, 0, refusal);
         }
-        int ended = 0;
-        while (ended < batch.songs) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            maxRunning = std::max(maxRunning, static_cast<int>(jobs.RunningJobs));
-            ended = 0;
-            for (int s = 0; s < jobs.SlotCount(); ++s) ended += jobs.JobAt(s)->State == jsEnded;
-        }
+        // Sleeps between events as the program's own loop does: the window thread's CPU time is
+        // the job engine's, not a polling loop's.
+        batchEnded.exec();
         if (done != batch.songs) throw std::runtime_error("not every song arrived");
     }
     // The workers end on their own; waiting for them must not spin the window's thread, whose
     // CPU time is measured.
-    while (JobWorkerCount::Live() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        QCoreApplication::processEvents();
-    }
+    while (JobWorkerCount::Live() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto end = std::chrono::steady_clock::now();
     ::getrusage(RUSAGE_SELF, &after);
     return {std::chrono::duration<double>(end - start).count(), CpuSeconds(after) - CpuSeconds(before),

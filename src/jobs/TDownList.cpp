@@ -22,8 +22,7 @@ TDownList::TDownList(TJobList* jobs, QTreeView* lv_down, QPlainTextEdit* mmo1, T
     lv_down_->setModel(rows_);
     lv_down_->setUniformRowHeights(true);  // one line a row: heights are not asked of every row at each layout
     connect(rows_, &JobListModel::LogLineAdded, this, &TDownList::LogLineAdded);
-    connect(rows_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) { RowsLeaving(first, last); });
+    connect(rows_, &JobListModel::RowLeaving, this, &TDownList::RowLeaving);
 }
 
 int TDownList::SelectedRow() const {
@@ -40,12 +39,10 @@ int TDownList::StateImageOf(int row) const {
     return job ? job->Row.StateImage : jiNone;
 }
 
-void TDownList::RowsLeaving(int first, int last) {
-    for (int row = first; row <= last; ++row)
-        if (loggedJob_ && rows_->JobAt(row) == loggedJob_) {
-            loggedJob_ = nullptr;
-            mmo1_->clear();
-        }
+void TDownList::RowLeaving(const TJob* job) {
+    if (job != loggedJob_) return;
+    loggedJob_ = nullptr;
+    mmo1_->clear();
 }
 
 void TDownList::LogLineAdded(const TJob* job) {

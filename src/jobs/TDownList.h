@@ -34,7 +34,7 @@ public:
 
 private:
     void LogLineAdded(const TJob* job);
-    void RowsLeaving(int first, int last);
+    void RowLeaving(const TJob* job);
     void DeleteRow(int row);
     int SelectedRow() const;  // -1 without a selection
     int StateImageOf(int row) const;

@@ -182,7 +182,7 @@ private slots:
         shots.Take(f.get(), "transfer");
 
         QTRY_COMPARE_WITH_TIMEOUT(ui->lv_list->model()->rowCount(), 1, 120000);
-        QCOMPARE(ui->lv_down->model()->rowCount(), 0);
+        QTRY_COMPARE(ui->lv_down->model()->rowCount(), 0);  // a finished row leaves with the next frame
         const PlayListModel::SongId song = Player()->Core.PlayList.IdAt(0);
         searchedSong = ui->lv_list->model()->index(0, PlayColumn::Name).data().toString().toStdString();
         const std::string songPath = saveDir.File(searchedSong);

@@ -133,7 +133,8 @@ private slots:
     }
 
     // Many changes within a frame make one announcement spanning the changed rows, after the
-    // frame; a row that leaves before then is not announced.
+    // frame; a row that leaves before then is not announced, and goes with that frame showing its
+    // last texts until then, without its job.
     void changesAreAnnouncedOnceAFrame() {
         TJob* a = FailedJob("a");
         FailedJob("b");
@@ -148,9 +149,13 @@ private slots:
         }
         QCOMPARE(changed.count(), 0);
         QCOMPARE(Cell(0, jcProgress), QString("199%"));  // the model reads the jobs: always current
+        QSignalSpy removed(jobs->Rows(), &QAbstractItemModel::rowsRemoved);
         jobs->DeleteJob(*d);
-        QCOMPARE(Titles(), (QStringList{"a", "b", "c"}));
+        QCOMPARE(Titles(), (QStringList{"a", "b", "c", "d"}));
+        QCOMPARE(jobs->Rows()->JobAt(3), nullptr);
         QVERIFY(changed.wait(1000));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(Titles(), (QStringList{"a", "b", "c"}));
         QTest::qWait(3 * JobListModel::FrameMs);
         QCOMPARE(changed.count(), 1);
         const auto topLeft = changed[0][0].value<QModelIndex>(), bottomRight = changed[0][1].value<QModelIndex>();
@@ -178,7 +183,7 @@ private slots:
         QCOMPARE(Rows(), 2);
         Answer("ok");
         list->D5Click();
-        QCOMPARE(Titles(), QStringList{"b"});
+        QTRY_COMPARE(Titles(), QStringList{"b"});
         QCOMPARE(jobs->JobAt(0), nullptr);
         QCOMPARE(jobs->JobAt(1), b);
     }
@@ -198,7 +203,7 @@ private slots:
         if (selected >= 0) Select(selected);
         Answer("ok");
         list->A7Click();
-        QCOMPARE(Titles(), QStringList{"resolving"});
+        QTRY_COMPARE(Titles(), QStringList{"resolving"});
         QCOMPARE(jobs->RunningJobs, 0);
     }
 
@@ -209,7 +214,7 @@ private slots:
         Select(0);
         Answer("ok");
         list->D5Click();
-        QCOMPARE(Rows(), 2);
+        QTRY_COMPARE(Rows(), 2);
         Select(0);
         Answer("close");
         list->D5Click();
@@ -283,8 +288,8 @@ private slots:
 
         Answer("ok");
         list->D5Click();
-        QCOMPARE(Titles(), QStringList{"other"});
-        QCOMPARE(mmo1->toPlainText(), QString());
+        QCOMPARE(mmo1->toPlainText(), QString());  // at once: the job is gone before its row
+        QTRY_COMPARE(Titles(), QStringList{"other"});
         other->StartJob();  // nothing follows a job that was not selected since
         QVERIFY(WaitFor([&] { return Ended(other); }));
         QCOMPARE(mmo1->toPlainText(), QString());
@@ -300,7 +305,7 @@ private slots:
         ConfigInfo.AutoPlay = true;
         TJob* one = jobs->AddJob(SearchRow("one", server->Url("/m/one.mp3")), ++rowId, true, 0, refusal);
         QVERIFY(WaitFor([&] { return Ended(one); }));
-        QCOMPARE(Rows(), 0);
+        QTRY_COMPARE(Rows(), 0);
         const QString onePath = QString::fromStdString(dir->File("one.mp3"));
         QCOMPARE(arrived.size(), 1);
         QCOMPARE(arrived[0][0].toString(), onePath);

@@ -28,18 +28,24 @@ int JobListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : jcColumnCount;
 }
 
+const TJobRow* JobListModel::RowAt(int row) const {
+    if (row < 0 || row >= rowCount()) return nullptr;
+    const Entry& entry = rows_[static_cast<size_t>(row)];
+    return entry.job ? &entry.job->Row : entry.left.get();
+}
+
 QVariant JobListModel::data(const QModelIndex& index, int role) const {
-    const TJob* job = index.isValid() ? JobAt(index.row()) : nullptr;
-    if (!job) return {};
+    const TJobRow* row = index.isValid() ? RowAt(index.row()) : nullptr;
+    if (!row) return {};
     switch (role) {
         case Qt::DisplayRole:
-            return QString::fromStdString(job->Row.Text[static_cast<size_t>(index.column())]);
+            return QString::fromStdString(row->Text[static_cast<size_t>(index.column())]);
         case Qt::DecorationRole:
-            if (index.column() == 0 && job->Row.StateImage >= 0 && job->Row.StateImage < images_.size())
-                return images_[job->Row.StateImage];
+            if (index.column() == 0 && row->StateImage >= 0 && row->StateImage < images_.size())
+                return images_[row->StateImage];
             return {};
         case StateImageRole:
-            return job->Row.StateImage;
+            return row->StateImage;
         default:
             return {};
     }
@@ -63,7 +69,7 @@ void JobListModel::AddRow(TJob& job) {
     if (RowOf(job) >= 0) return;
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    rows_.push_back({&job, false});
+    rows_.push_back({&job, false, nullptr});
     rowOf_[&job] = row;
     endInsertRows();
 }
@@ -78,15 +84,35 @@ void JobListModel::RowChanged(const TJob& job) {
 void JobListModel::RemoveRow(const TJob& job) {
     const int row = RowOf(job);
     if (row < 0) return;
-    beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
+    Entry& entry = rows_[static_cast<size_t>(row)];
+    entry.left = std::make_shared<TJobRow>(job.Row);
+    entry.job = nullptr;
+    entry.changed = false;
     rowOf_.erase(&job);
-    for (size_t later = static_cast<size_t>(row); later < rows_.size(); ++later)
-        rowOf_[rows_[later].job] = static_cast<int>(later);
-    endRemoveRows();
+    ++leftRows_;
+    emit RowLeaving(&job);
+    if (!frame_.isActive()) frame_.start();
+}
+
+void JobListModel::RemoveLeftRows() {
+    if (leftRows_ == 0) return;
+    // From the end, one removal per run of neighbouring rows, so no announced row number moves
+    // before its own removal.
+    for (int last = rowCount() - 1; last >= 0; --last) {
+        if (rows_[static_cast<size_t>(last)].job) continue;
+        int first = last;
+        while (first > 0 && !rows_[static_cast<size_t>(first - 1)].job) --first;
+        beginRemoveRows({}, first, last);
+        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+        endRemoveRows();
+        last = first;
+    }
+    leftRows_ = 0;
+    for (size_t row = 0; row < rows_.size(); ++row) rowOf_[rows_[row].job] = static_cast<int>(row);
 }
 
 void JobListModel::AnnounceChanges() {
+    RemoveLeftRows();
     // One announcement for the span from the first to the last changed row: the view repaints
     // what it shows of it once.
     int first = -1, last = -1;
