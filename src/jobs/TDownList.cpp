@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "jobs/TFrm_del.h"
+#include "widgets/ShapedTextDelegate.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ TDownList::TDownList(TJobList* jobs, QTreeView* lv_down, QPlainTextEdit* mmo1, T
     : QObject(parent), jobs_(jobs), rows_(jobs->Rows()), lv_down_(lv_down), mmo1_(mmo1), frm_del_(frm_del) {
     lv_down_->setModel(rows_);
     lv_down_->setUniformRowHeights(true);  // one line a row: heights are not asked of every row at each layout
+    lv_down_->setItemDelegate(new ShapedTextDelegate(lv_down_));  // rows repaint every frame of a batch
     connect(rows_, &JobListModel::LogLineAdded, this, &TDownList::LogLineAdded);
     connect(rows_, &JobListModel::RowLeaving, this, &TDownList::RowLeaving);
 }

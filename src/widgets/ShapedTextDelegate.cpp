@@ -1,0 +1,97 @@
+#include "widgets/ShapedTextDelegate.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+
+namespace {
+
+// Enough for every cell a window shows many times over; past it the texts are shaped anew.
+constexpr qsizetype kMaxShapedTexts = 4096;
+
+std::shared_ptr<QTextLayout> OneLine(const QString& text, const QFont& font, int width) {
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        line.setPosition({0, 0});
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// What the style's own text drawing handles the same way: one left-aligned, vertically centred
+// line, left to right, not being edited.
+bool PlainCell(const QStyleOptionViewItem& opt) {
+    return opt.displayAlignment == (Qt::AlignLeft | Qt::AlignVCenter) && opt.direction == Qt::LeftToRight &&
+           !(opt.features & QStyleOptionViewItem::WrapText) && !(opt.state & QStyle::State_Editing) &&
+           !opt.text.contains(QChar::LineSeparator) && !opt.text.contains('\n');
+}
+
+}  // namespace
+
+ShapedTextDelegate::~ShapedTextDelegate() = default;
+
+void ShapedTextDelegate::UseFont(const QFont& font) const {
+    if (lineHeight_ >= 0 && font == font_) return;
+    font_ = font;
+    lineHeight_ = static_cast<int>(QFontMetricsF(font).height());
+    shaped_.clear();
+}
+
+const ShapedTextDelegate::ShapedText& ShapedTextDelegate::Shaped(const QString& text, const QFont& font, int width,
+                                                                 Qt::TextElideMode mode) const {
+    const Key key{text, width, mode};
+    auto it = shaped_.constFind(key);
+    if (it != shaped_.constEnd()) return *it;
+    if (shaped_.size() >= kMaxShapedTexts) shaped_.clear();
+
+    ShapedText shaped;
+    shaped.layout = OneLine(text, font, width);
+    const QTextLine line = shaped.layout->lineAt(0);
+    if (line.naturalTextWidth() > width) {
+        // Drawn with its baseline where the whole text's would be.
+        auto elided = OneLine(QFontMetrics(font).elidedText(text, mode, width), font, width);
+        shaped.baselineY = line.ascent() - elided->lineAt(0).ascent();
+        shaped.layout = std::move(elided);
+    }
+    return *shaped_.insert(key, std::move(shaped));
+}
+
+void ShapedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    // A selection or a text box sized by the text itself, and a focus frame, are left to the style.
+    if (opt.text.isEmpty() || !PlainCell(opt) || !opt.showDecorationSelected || (opt.state & QStyle::State_HasFocus)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QString text = opt.text;
+    opt.text.clear();  // the style draws the background and the picture
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    // The style's text box: all the cell beside the picture, less a margin at either end, the
+    // text centred in it by the font's height.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+    UseFont(opt.font);
+    const ShapedText& shaped = Shaped(text, opt.font, box.width(), opt.textElideMode);
+    const int top = box.top() + (box.height() - lineHeight_) / 2;
+
+    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                 : QPalette::Text));
+    shaped.layout->draw(painter, QPointF(box.left(), top + shaped.baselineY));
+    painter->restore();
+}
