@@ -16,6 +16,7 @@ std::shared_ptr<QTextLayout> OneLine(const QString& text, const QFont& font, int
     QTextOption option;
     option.setWrapMode(QTextOption::ManualWrap);
     layout->setTextOption(option);
+    layout->setCacheEnabled(true);  // else the glyphs are dropped after the layout and shaped again at each draw
     layout->beginLayout();
     QTextLine line = layout->createLine();
     if (line.isValid()) {
@@ -67,31 +68,42 @@ const ShapedTextDelegate::ShapedText& ShapedTextDelegate::Shaped(const QString& 
 void ShapedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    // A selection or a text box sized by the text itself, and a focus frame, are left to the style.
-    if (opt.text.isEmpty() || !PlainCell(opt) || !opt.showDecorationSelected || (opt.state & QStyle::State_HasFocus)) {
+    // A selection or a text box sized by the text itself, a check box and a focus frame are left
+    // to the style.
+    if (opt.text.isEmpty() || !PlainCell(opt) || !opt.showDecorationSelected ||
+        (opt.features & QStyleOptionViewItem::HasCheckIndicator) || (opt.state & QStyle::State_HasFocus)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
-    const QString text = opt.text;
-    opt.text.clear();  // the style draws the background and the picture
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-
-    // The style's text box: all the cell beside the picture, less a margin at either end, the
-    // text centred in it by the font's height.
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+    painter->save();
+    painter->setClipRect(opt.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+
+    // The picture on the left in a box of its width and a margin either side, the text in the rest
+    // less a margin at either end, centred by the font's height: the style's own placing.
+    QRect box = opt.rect;
+    if (opt.features & QStyleOptionViewItem::HasDecoration) {
+        const QRect pictureBox(box.left(), box.top(), opt.decorationSize.width() + 2 * margin, box.height());
+        const QIcon::Mode mode = !(opt.state & QStyle::State_Enabled) ? QIcon::Disabled
+                                 : opt.state & QStyle::State_Selected ? QIcon::Selected
+                                                                      : QIcon::Normal;
+        opt.icon.paint(painter,
+                       QStyle::alignedRect(opt.direction, opt.decorationAlignment, opt.decorationSize, pictureBox),
+                       opt.decorationAlignment, mode, opt.state & QStyle::State_Open ? QIcon::On : QIcon::Off);
+        box.setLeft(pictureBox.right() + 1);
+    }
+    box.adjust(margin, 0, -margin, 0);
     UseFont(opt.font);
-    const ShapedText& shaped = Shaped(text, opt.font, box.width(), opt.textElideMode);
+    const ShapedText& shaped = Shaped(opt.text, opt.font, box.width(), opt.textElideMode);
     const int top = box.top() + (box.height() - lineHeight_) / 2;
 
     QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(opt.state & QStyle::State_Active)) group = QPalette::Inactive;
-    painter->save();
-    painter->setClipRect(opt.rect);
-    painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                 : QPalette::Text));
+    painter->setPen(
+        opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     shaped.layout->draw(painter, QPointF(box.left(), top + shaped.baselineY));
     painter->restore();
 }

@@ -28,16 +28,14 @@ private:
         QString text;
         int width;
         int elideMode;
-        bool operator==(const Key& o) const {
-            return width == o.width && elideMode == o.elideMode && text == o.text;
-        }
+        bool operator==(const Key& o) const { return width == o.width && elideMode == o.elideMode && text == o.text; }
         friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.width, k.elideMode); }
     };
 
     const ShapedText& Shaped(const QString& text, const QFont& font, int width, Qt::TextElideMode mode) const;
     void UseFont(const QFont& font) const;  // before Shaped
 
-    mutable QFont font_;  // the texts' font; another clears the shaped texts
+    mutable QFont font_;           // the texts' font; another clears the shaped texts
     mutable int lineHeight_ = -1;  // -1: no font yet
     mutable QHash<Key, ShapedText> shaped_;
 };

@@ -12,12 +12,8 @@
 namespace {
 
 const QStringList kTexts = {
-    "plain",
-    "周杰伦 - 稻香",
-    "一首名字很长很长很长很长很长的歌曲，要被省略号截断 (Live Version 2008)",
-    "",
-    "157.5 KB/s",
-    "http://127.0.0.1:8686/mirror/good/一首歌.mp3?x=1&y=2",
+    "plain", "周杰伦 - 稻香", "一首名字很长很长很长很长很长的歌曲，要被省略号截断 (Live Version 2008)",
+    "",      "157.5 KB/s",    "http://127.0.0.1:8686/mirror/good/一首歌.mp3?x=1&y=2",
     "67%",
 };
 
