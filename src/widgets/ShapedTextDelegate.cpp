@@ -44,6 +44,7 @@ void ShapedTextDelegate::UseFont(const QFont& font) const {
     font_ = font;
     lineHeight_ = static_cast<int>(QFontMetricsF(font).height());
     shaped_.clear();
+    sizes_.clear();
 }
 
 const ShapedTextDelegate::ShapedText& ShapedTextDelegate::Shaped(const QString& text, const QFont& font, int width,
@@ -70,8 +71,8 @@ void ShapedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     initStyleOption(&opt, index);
     // A selection or a text box sized by the text itself, a check box and a focus frame are left
     // to the style.
-    if (opt.text.isEmpty() || !PlainCell(opt) || !opt.showDecorationSelected ||
-        (opt.features & QStyleOptionViewItem::HasCheckIndicator) || (opt.state & QStyle::State_HasFocus)) {
+    if (!PlainCell(opt) || !opt.showDecorationSelected || (opt.features & QStyleOptionViewItem::HasCheckIndicator) ||
+        (opt.state & QStyle::State_HasFocus)) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -95,6 +96,10 @@ void ShapedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                        opt.decorationAlignment, mode, opt.state & QStyle::State_Open ? QIcon::On : QIcon::Off);
         box.setLeft(pictureBox.right() + 1);
     }
+    if (opt.text.isEmpty()) {
+        painter->restore();
+        return;
+    }
     box.adjust(margin, 0, -margin, 0);
     UseFont(opt.font);
     const ShapedText& shaped = Shaped(opt.text, opt.font, box.width(), opt.textElideMode);
@@ -106,4 +111,17 @@ void ShapedTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
     shaped.layout->draw(painter, QPointF(box.left(), top + shaped.baselineY));
     painter->restore();
+}
+
+QSize ShapedTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (!PlainCell(opt) || (opt.features & QStyleOptionViewItem::HasCheckIndicator))
+        return QStyledItemDelegate::sizeHint(option, index);
+    UseFont(opt.font);
+    const SizeKey key{opt.text, (opt.features & QStyleOptionViewItem::HasDecoration) ? opt.decorationSize : QSize()};
+    auto it = sizes_.constFind(key);
+    if (it != sizes_.constEnd()) return *it;
+    if (sizes_.size() >= kMaxShapedTexts) sizes_.clear();
+    return *sizes_.insert(key, QStyledItemDelegate::sizeHint(option, index));
 }

@@ -1,6 +1,7 @@
 // The delegate that keeps shaped cell texts must paint every cell exactly as the style's own
-// delegate does: the same pixels for plain, Chinese, elided and empty texts, with and without a
-// picture, selected, current, after texts and widths change and after the font changes.
+// delegate does, and give the same size hints: the same pixels for plain, Chinese, elided and empty
+// texts, with and without a picture, selected, current, after texts and widths change and after the
+// font changes.
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -17,11 +18,20 @@ const QStringList kTexts = {
     "67%",
 };
 
+// A tree view that shows the option it gives its delegate.
+struct TreeView : QTreeView {
+    QStyleOptionViewItem Option() const {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return option;
+    }
+};
+
 // A view of a few rows whose cells hold the texts, a picture in column 0 of every other row,
 // painted by either delegate in turn.
 struct View {
     QStandardItemModel model{static_cast<int>(kTexts.size()), 4};
-    QTreeView view;
+    TreeView view;
     QStyledItemDelegate stock;
     ShapedTextDelegate shaped;
     View() {
@@ -48,6 +58,15 @@ struct View {
         view.setItemDelegate(&delegate);
         return view.viewport()->grab().toImage();
     }
+    // Every cell's size hint from the delegate, as the view asks for it.
+    QList<QSize> SizesBy(QAbstractItemDelegate& delegate) const {
+        const QStyleOptionViewItem option = view.Option();
+        QList<QSize> sizes;
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int column = 0; column < model.columnCount(); ++column)
+                sizes << delegate.sizeHint(option, model.index(row, column));
+        return sizes;
+    }
 };
 
 }  // namespace
@@ -69,7 +88,8 @@ private slots:
         View v;
         v.view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v.view));
-        QCOMPARE(v.PaintedBy(v.shaped), v.PaintedBy(v.stock));  // also fills the cache before the change
+        QCOMPARE(v.PaintedBy(v.shaped), v.PaintedBy(v.stock));  // also fills the caches before the change
+        QCOMPARE(v.SizesBy(v.shaped), v.SizesBy(v.stock));
 
         if (change == "select") {
             v.view.setFocus();
@@ -91,6 +111,7 @@ private slots:
             v.view.setFont(font);
         }
         QCOMPARE(v.PaintedBy(v.shaped), v.PaintedBy(v.stock));
+        QCOMPARE(v.SizesBy(v.shaped), v.SizesBy(v.stock));
     }
 };
 
