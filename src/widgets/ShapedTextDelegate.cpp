@@ -8,8 +8,9 @@
 
 namespace {
 
-// Enough for every cell a window shows many times over; past it the texts are shaped anew.
-constexpr qsizetype kMaxShapedTexts = 4096;
+// Several times the cells a window shows; past it (progress and speed texts keep changing) all are
+// shaped anew, which bounds the memory they hold to a megabyte or two.
+constexpr qsizetype kMaxShapedTexts = 1024;
 
 std::shared_ptr<QTextLayout> OneLine(const QString& text, const QFont& font, int width) {
     auto layout = std::make_shared<QTextLayout>(text, font);
@@ -36,8 +37,6 @@ bool PlainCell(const QStyleOptionViewItem& opt) {
 }
 
 }  // namespace
-
-ShapedTextDelegate::~ShapedTextDelegate() = default;
 
 void ShapedTextDelegate::UseFont(const QFont& font) const {
     if (lineHeight_ >= 0 && font == font_) return;

@@ -14,7 +14,6 @@ class QTextLayout;
 class ShapedTextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    ~ShapedTextDelegate() override;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The style's size for the cell, kept by text and picture size: a view asks it at every layout.
