@@ -2,14 +2,15 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -43,6 +44,20 @@ struct PendingCall {
     std::exception_ptr error;
 };
 
+// The workers' threads: one is kept a few seconds after its work ends and taken by the next worker,
+// so a batch of hundreds of jobs does not make a thread (on the window's thread) for each lookup and
+// transfer. Unbounded, as workers block on the network and none may wait for another. Never
+// destroyed: the program's end must not wait for a transfer still running.
+QThreadPool* WorkerThreads() {
+    static QThreadPool* pool = [] {
+        auto* threads = new QThreadPool;
+        threads->setMaxThreadCount(std::numeric_limits<int>::max());
+        threads->setExpiryTimeout(5000);
+        return threads;
+    }();
+    return pool;
+}
+
 }  // namespace
 
 TThread::TThread() = default;
@@ -50,7 +65,7 @@ TThread::~TThread() = default;
 
 void TThread::Start() {
     if (started_.exchange(true)) return;
-    std::thread([this] { Run(); }).detach();
+    WorkerThreads()->start([this] { Run(); });
 }
 
 void TThread::Run() {

@@ -1,7 +1,8 @@
 #pragma once
-// A worker thread: Execute on its own thread, Synchronize runs a step on the main
-// thread and waits for it, Terminate sets a flag Execute checks. With FreeOnTerminate the object
-// deletes itself after Execute. Nothing ever joins a running worker from the main thread.
+// A worker: Execute runs on a thread of its own while it lasts (threads are reused, not made per
+// worker), Synchronize runs a step on the main thread and waits for it, Terminate sets a flag
+// Execute checks. With FreeOnTerminate the object deletes itself after Execute. Nothing ever joins
+// a running worker from the main thread.
 #include <atomic>
 #include <functional>
 
