@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <mutex>
 #include <condition_variable>
 
@@ -93,7 +94,11 @@ TEST_F(ScheduleTest, MaxJobTwoRunsTwoChartSongsAndQueuesTheOthersLowestSlotFirst
     TJob* next = jobs->JobAt(waiting[0]);
     EXPECT_EQ(next->State, jsRunning);
     EXPECT_TRUE(next->Transfer);
-    EXPECT_EQ(LogTexts(*next->Entry).back(), "达到最大任务数，等待执行。");  // no line of its own
+    // No line of its own on taking the place; only its transfer's, once the song's answer began.
+    const auto nextLog = LogTexts(*next->Entry);
+    const auto queuedLine = std::find(nextLog.begin(), nextLog.end(), "达到最大任务数，等待执行。");
+    ASSERT_NE(queuedLine, nextLog.end());
+    for (auto line = queuedLine + 1; line != nextLog.end(); ++line) EXPECT_EQ(line->rfind("开始从 ", 0), 0u) << *line;
     EXPECT_EQ(jobs->JobAt(waiting[1])->State, jsWaiting);
     EXPECT_EQ(Transfers(), 2);
 }
