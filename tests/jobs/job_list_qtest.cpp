@@ -164,6 +164,23 @@ private slots:
         QCOMPARE(bottomRight.column(), int(jcColumnCount) - 1);
     }
 
+    // Rows leaving in one frame go as runs of neighbours, the later ones first; the rows that stay
+    // keep their jobs and row numbers line up again.
+    void rowsLeavingInOneFrameGoTogether() {
+        std::vector<TJob*> made;
+        for (const char* title : {"a", "b", "c", "d", "e"}) made.push_back(FailedJob(title));
+        QTest::qWait(3 * JobListModel::FrameMs);
+        QSignalSpy removed(jobs->Rows(), &QAbstractItemModel::rowsRemoved);
+        for (int gone : {0, 3, 1}) jobs->DeleteJob(*made[static_cast<size_t>(gone)]);
+        QTRY_COMPARE(Titles(), (QStringList{"c", "e"}));
+        QCOMPARE(removed.count(), 2);
+        QCOMPARE(removed[0][1].toInt(), 3);  // first, last of each run
+        QCOMPARE(removed[1][1].toInt(), 0);
+        QCOMPARE(removed[1][2].toInt(), 1);
+        QCOMPARE(jobs->Rows()->JobAt(1), made[4]);
+        QCOMPARE(jobs->Rows()->RowOf(*made[2]), 0);
+    }
+
     void deletingAResolvingRowIsRefused() {
         ResolvingJob();
         Select(0);
