@@ -124,11 +124,12 @@ flash_helpers_pss=$(helpers_pss_kb)
 shown_list=$(helpers)
 keep_smaps flash
 go_on
+left_at=$(date +%s%3N)
 
 # The page ends its helper at once and kills it after 3 s if it lingers: 3 s more to settle.
 wait_for "flash left"
-gone_ds=0
-while [ -n "$(helpers)" ] && [ "$gone_ds" -lt 60 ]; do sleep 0.1; gone_ds=$((gone_ds + 1)); done
+for _ in $(seq 60); do [ -z "$(helpers)" ] && break; sleep 0.1; done
+gone_ms=$(($(date +%s%3N) - left_at))
 sleep 3
 left=$(rss_kb "$vorlo_pid")
 left_list=$(helpers)
@@ -141,8 +142,8 @@ echo "RSS after leaving Flash: $(mb "$left") MB, helper processes left: $(grep -
 echo "helper processes with Flash shown: $(mb "$flash_helpers_pss") MB proportional share (PSS); each (pid, RSS kB, name):"
 sed 's/^/  /' <<< "$shown_list"
 if [ -z "$left_list" ]; then
-  echo "helper processes gone within $((gone_ds / 10)).$((gone_ds % 10)) s of leaving the page"
+  echo "helper processes gone $gone_ms ms after the page was left (measured in 0.1 s steps)"
 else
-  echo "helper processes left 9 s after leaving the page:"
+  echo "helper processes left $((gone_ms / 1000 + 3)) s after the page was left:"
   sed 's/^/  /' <<< "$left_list"
 fi
