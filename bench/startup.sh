@@ -6,6 +6,7 @@
 #
 #   bench/startup.sh               # build/ (BUILD_DIR), 7 runs each
 #   RUNS=15 bench/startup.sh
+#   bench/startup.sh --memory      # then bench/memory.sh: memory after a song and after the Flash page
 #
 # The program runs from a scratch folder as a user who has set it up before: no wizard and a fresh
 # chart cache, so no network is asked at start.
@@ -19,31 +20,7 @@ for f in "$program" "$minimal"; do
   [ -x "$f" ] || { echo "startup: $f is missing; build first (scripts/build.sh)" >&2; exit 1; }
 done
 
-scratch=$(mktemp -d /tmp/vorlo-startup.XXXXXX)
-xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# A display of our own.
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
-
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run XDG_CONFIG_HOME=$scratch/home/.config
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-app=$scratch/app
-mkdir -p "$app/Cache" "$scratch/songs"
-cp "$program" "$app/vorlo"
-printf '[Config]\nShow_Wiz=0\nAutoPlay=0\nUpdateTime=30\nLastTime=%s\nSaveDir=%s\n' \
-  "$(date '+%Y-%m-%d %H:%M:%S')" "$scratch/songs" > "$app/config.ini"
-for n in 0 1 2 3 4 5 6 7 8 9; do
-  printf '[List]\nsong one=\nsong two=\n\n[song one]\nSinger=a\nSUrl=http://127.0.0.1:9/x\n' > "$app/Cache/Top$n.ini"
-done
+. bench/xvfb-scratch.sh
 
 now_ms() { date +%s%3N; }
 
@@ -95,3 +72,4 @@ echo "median time to a viewable window: minimal $mt ms, program $pt ms, ratio $(
 echo "median RSS 3 s after: minimal $((mr / 1024)) MB, program $((pr / 1024)) MB, ratio $(awk -v a="$pr" -v b="$mr" 'BEGIN {printf "%.2f", b ? a / b : 0}')"
 echo "shared libraries mapped: minimal $ml, program $pl"
 if [ -n "${LIBS_OUT:-}" ]; then cp "$scratch/program-libs.txt" "$LIBS_OUT"; fi
+if [ "${1:-}" = --memory ]; then bench/memory.sh; fi

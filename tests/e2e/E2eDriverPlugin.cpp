@@ -19,26 +19,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <cstdio>
 #include <functional>
+
+#include "support/DriverPlugin.h"
 
 namespace {
 
+using driver::MainWindow;
+using driver::VisibleWindowOf;
+
 void Say(const QString& text) {
-    std::printf("e2e-driver: %s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-QWidget* MainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("TFrm_Main")) return w;
-    return nullptr;
-}
-
-QWidget* VisibleWindowOf(const char* className) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits(className) && w->isVisible()) return w;
-    return nullptr;
+    driver::Say("e2e-driver", text);
 }
 
 class E2eDriver : public QObject {
@@ -53,8 +44,8 @@ public:
 private:
     // Message boxes: the exit question gets Yes, anything else is reported and closed.
     void AnswerBoxes() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible()) return;
+        QMessageBox* box = driver::ShownMessageBox();
+        if (!box) return;
         Say("asked: " + box->text());
         QAbstractButton* yes = box->button(QMessageBox::Yes);
         QAbstractButton* pick = yes ? yes : box->buttons().value(0);
