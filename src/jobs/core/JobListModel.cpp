@@ -89,15 +89,14 @@ void JobListModel::RemoveRow(const TJob& job) {
     entry.job = nullptr;
     entry.changed = false;
     rowOf_.erase(&job);
-    ++leftRows_;
     emit RowLeaving(&job);
     if (!frame_.isActive()) frame_.start();
 }
 
 void JobListModel::RemoveLeftRows() {
-    if (leftRows_ == 0) return;
     // From the end, one removal per run of neighbouring rows, so no announced row number moves
     // before its own removal.
+    bool removed = false;
     for (int last = rowCount() - 1; last >= 0; --last) {
         if (rows_[static_cast<size_t>(last)].job) continue;
         int first = last;
@@ -106,8 +105,9 @@ void JobListModel::RemoveLeftRows() {
         rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
         endRemoveRows();
         last = first;
+        removed = true;
     }
-    leftRows_ = 0;
+    if (!removed) return;
     for (size_t row = 0; row < rows_.size(); ++row) rowOf_[rows_[row].job] = static_cast<int>(row);
 }
 

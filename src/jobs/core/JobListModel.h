@@ -61,6 +61,5 @@ private:
     std::vector<Entry> rows_;
     std::unordered_map<const TJob*, int> rowOf_;
     QList<QIcon> images_;
-    int leftRows_ = 0;
     QTimer frame_;
 };
